@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: MIT
+#include "app/CQuillrunDlg.h"
+
+#include "app/CAboutDlg.h"
+#include "app/NameOrder.h"
+#include "app/Resources.h"
+#include "vorn/Path.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+
+namespace {
+
+// The icon area left of the path field, in client pixels.
+constexpr Platform::Rect kIconArea{20, 20, 52, 52};
+
+struct CommandRoute {
+    int id;
+    Platform::Notify code;
+    void (CQuillrunDlg::*handler)();
+};
+
+constexpr CommandRoute kCommandRoutes[] = {
+    {Resources::kIdRun, Platform::Notify::Clicked, &CQuillrunDlg::OnRun},
+    {Resources::kIdShortcutList, Platform::Notify::SelChange, &CQuillrunDlg::OnListSelChange},
+    {Resources::kIdAdd, Platform::Notify::Clicked, &CQuillrunDlg::OnAdd},
+    {Resources::kIdRemove, Platform::Notify::Clicked, &CQuillrunDlg::OnRemove},
+    {Resources::kIdModify, Platform::Notify::Clicked, &CQuillrunDlg::OnModify},
+    {Resources::kIdPath, Platform::Notify::KillFocus, &CQuillrunDlg::OnPathKillFocus},
+    {Resources::kIdParameter, Platform::Notify::KillFocus, &CQuillrunDlg::OnParameterKillFocus},
+    {Resources::kIdShortcutList, Platform::Notify::DblClk, &CQuillrunDlg::OnListDblClk},
+};
+
+} // namespace
+
+bool IsExistingFile(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    const size_t separator = path.rfind(Vorn::kPathSeparator);
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+CQuillrunDlg::CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent)
+    : CDialog(Resources::MainDialog(), windowSystem, parent),
+      m_shell(shell),
+      m_icon(Platform::Icon::FromResource(Resources::kIdMainIcon))
+{
+}
+
+CQuillrunDlg::~CQuillrunDlg() = default;
+
+void CQuillrunDlg::DoDataExchange(CDataExchange& dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Text(dx, Resources::kIdPath, m_pathText);
+    DDX_Text(dx, Resources::kIdParameter, m_parameterText);
+    DDX_Control(dx, Resources::kIdShortcutList, m_listBox);
+    DDX_Text(dx, Resources::kIdName, m_nameText);
+    DDX_Control(dx, Resources::kIdCurrentFile, m_currentFileLabel);
+}
+
+bool CQuillrunDlg::ExchangeData(bool saveAndValidate)
+{
+    // Every exchange may change the path text, so the icon drawn for it is repainted.
+    if (Window())
+        Window()->InvalidateRect(kIconArea, true);
+    return UpdateData(saveAndValidate);
+}
+
+bool CQuillrunDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    Platform::IDialogWindow& window = *Window();
+    if (window.HasSystemMenu()) {
+        const std::string_view aboutText = Resources::LoadString(Resources::kIdsAboutBox);
+        if (!aboutText.empty()) {
+            window.AppendSystemMenuSeparator();
+            window.AppendSystemMenuItem(Resources::kIdmAboutBox, aboutText);
+        }
+    }
+    window.SetIcon(m_icon, true);
+    window.SetIcon(m_icon, false);
+    return true;
+}
+
+void CQuillrunDlg::OnCommand(int id, Platform::Notify code)
+{
+    for (const CommandRoute& route : kCommandRoutes) {
+        if (route.id == id && route.code == code) {
+            (this->*route.handler)();
+            return;
+        }
+    }
+    CDialog::OnCommand(id, code);
+}
+
+void CQuillrunDlg::OnSysCommand(unsigned command, std::intptr_t param)
+{
+    if ((command & 0xFFF0) == Resources::kIdmAboutBox) {
+        CAboutDlg about(WindowSystem(), this);
+        about.DoModal();
+        return;
+    }
+    CDialog::OnSysCommand(command, param);
+}
+
+void CQuillrunDlg::OnPaint()
+{
+    Platform::IDialogWindow* window = Window();
+    if (!window)
+        return;
+    if (window->IsIconic()) {
+        window->EraseIconBackground();
+        const Platform::Size icon = WindowSystem().GetStandardIconSize();
+        const Platform::Size client = window->GetClientSize();
+        const int x = (client.width - icon.width + 1) / 2;
+        const int y = (client.height - icon.height + 1) / 2;
+        window->DrawIcon(m_icon, x, y);
+    } else {
+        window->DefaultPaint();
+    }
+    DrawProgramIcon();
+}
+
+void CQuillrunDlg::DrawProgramIcon()
+{
+    Platform::IDialogWindow* window = Window();
+    if (!window)
+        return;
+    const Platform::Icon extracted = m_shell.ExtractIcon(m_pathText);
+    if (extracted)
+        window->DrawIcon(extracted, kIconArea.left, kIconArea.top);
+    else if (IsExistingFile(m_pathText))
+        window->DrawIcon(window->GetIcon(true), kIconArea.left, kIconArea.top);
+    else
+        window->DrawIcon(Platform::Icon::FromResource(Resources::kIdFolderIcon), kIconArea.left, kIconArea.top);
+}
+
+void CQuillrunDlg::OnPathKillFocus()
+{
+    ExchangeData(true);
+    m_folderText = FolderOfPath(m_pathText);
+    ExchangeData(false);
+}
+
+void CQuillrunDlg::OnParameterKillFocus()
+{
+    ExchangeData(true);
+}
+
+void CQuillrunDlg::OnListDblClk()
+{
+    OnRun();
+}
+
+void CQuillrunDlg::SortEntries()
+{
+    const auto before = [](const ShortcutEntry& a, const ShortcutEntry& b) {
+        return CompareNames(a.Name, b.Name) < 0;
+    };
+    if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
+        return;
+    // Entries are a kilobyte each: sort their positions, then move each entry once.
+    std::vector<size_t> order(m_entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return before(m_entries[a], m_entries[b]); });
+    std::vector<ShortcutEntry> sorted;
+    sorted.reserve(m_entries.size());
+    for (size_t position : order)
+        sorted.push_back(m_entries[position]);
+    m_entries.swap(sorted);
+}
+
+void CQuillrunDlg::RefreshList()
+{
+    m_listBox.ResetContent();
+    SortEntries();
+    std::vector<std::string_view> names;
+    names.reserve(m_entries.size());
+    for (const ShortcutEntry& entry : m_entries)
+        names.emplace_back(entry.Name);
+    m_listBox.AppendStrings(names);
+}
+
+void CQuillrunDlg::ClearFields()
+{
+    m_pathText.clear();
+    m_nameText.clear();
+    m_parameterText.clear();
+    m_lastChosenPath.clear();
+    ExchangeData(false);
+}
+
+void CQuillrunDlg::ClearAll()
+{
+    m_entries.clear();
+    m_listBox.ResetContent();
+    ClearFields();
+}
+
+void CQuillrunDlg::ShowEntry(const ShortcutEntry& entry)
+{
+    m_parameterText = entry.Parameter;
+    m_nameText = entry.Name;
+    m_pathText = entry.Path;
+    m_folderText = entry.Folder;
+    m_lastChosenPath = entry.Path;
+}
+
+void CQuillrunDlg::UpdateEntry(ShortcutEntry& entry)
+{
+    // An empty text never clears a field.
+    if (!m_parameterText.empty())
+        ShortcutEntry::SetField(entry.Parameter, m_parameterText);
+    if (!m_nameText.empty())
+        ShortcutEntry::SetField(entry.Name, m_nameText);
+    if (!m_pathText.empty())
+        ShortcutEntry::SetField(entry.Path, m_pathText);
+    if (!m_folderText.empty())
+        ShortcutEntry::SetField(entry.Folder, m_folderText);
+}
+
+void CQuillrunDlg::Refuse(std::string_view message)
+{
+    MessageBox(message);
+}
+
+bool CQuillrunDlg::TextsFit()
+{
+    for (const std::string* text : {&m_nameText, &m_parameterText, &m_pathText, &m_folderText}) {
+        if (!ShortcutEntry::Fits(*text)) {
+            Refuse(kMsgTooLong);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CQuillrunDlg::OnListSelChange()
+{
+    ExchangeData(true);
+    const int selection = m_listBox.GetCurSel();
+    if (selection < 0 || static_cast<size_t>(selection) >= m_entries.size())
+        return;
+    ShowEntry(m_entries[static_cast<size_t>(selection)]);
+    ExchangeData(false);
+}
+
+void CQuillrunDlg::OnAdd()
+{
+    ExchangeData(true);
+    if (m_nameText.empty()) {
+        Refuse(kMsgNoName);
+        return;
+    }
+    if (!TextsFit())
+        return;
+    m_entries.insert(m_entries.begin(), ShortcutEntry(m_nameText, m_parameterText, m_pathText, m_folderText));
+    RefreshList();
+    ClearFields();
+}
+
+void CQuillrunDlg::OnRemove()
+{
+    ExchangeData(true);
+    const int selection = m_listBox.GetCurSel();
+    if (selection < 0 || static_cast<size_t>(selection) >= m_entries.size()) {
+        Refuse(kMsgNoSelection);
+        return;
+    }
+    m_entries.erase(m_entries.begin() + selection);
+    RefreshList();
+    ClearFields();
+}
+
+void CQuillrunDlg::OnModify()
+{
+    ExchangeData(true);
+    const int selection = m_listBox.GetCurSel();
+    if (selection < 0 || static_cast<size_t>(selection) >= m_entries.size()) {
+        Refuse(kMsgNoSelection);
+        return;
+    }
+    if (!TextsFit())
+        return;
+    UpdateEntry(m_entries[static_cast<size_t>(selection)]);
+    RefreshList();
+    ExchangeData(false);
+}
+
+void CQuillrunDlg::OnRun()
+{
+    ExchangeData(true);
+    if (m_pathText.empty()) {
+        Refuse(kMsgNoPath);
+        return;
+    }
+    // A start that fails shows nothing and changes nothing.
+    (void)m_shell.Open(m_pathText, m_parameterText, m_folderText);
+}

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// The main dialog: the shortcut list, the fields from which entries are made and into which they are shown,
+// and the commands on them.
+#pragma once
+
+#include "app/CDialog.h"
+#include "app/ShortcutEntry.h"
+#include "platform/IShell.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The program's own window message: the tray icon's notifications and a second start's restore request.
+inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmUser + 100;
+
+// The messages of refused commands.
+inline constexpr std::string_view kMsgNoName = "바로가기 이름을 입력해주세요.";
+inline constexpr std::string_view kMsgNoSelection = "바로가기를 선택하지 않으셨습니다.";
+inline constexpr std::string_view kMsgNoPath = "프로그램 경로를 입력해주세요.";
+inline constexpr std::string_view kMsgTooLong =
+    "입력한 내용이 너무 깁니다. 각 항목은 259바이트까지 입력할 수 있습니다.";
+
+// True when `path` names an existing file that is not a directory.
+bool IsExistingFile(const std::string& path);
+// The folder part of a path: up to and including its last separator; empty when it has none.
+std::string FolderOfPath(const std::string& path);
+
+class CQuillrunDlg : public CDialog {
+public:
+    CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent = nullptr);
+    ~CQuillrunDlg() override;
+
+    virtual bool ExchangeData(bool saveAndValidate);
+
+    void OnCommand(int id, Platform::Notify code) override;
+    void OnSysCommand(unsigned command, std::intptr_t param) override;
+    void OnPaint() override;
+    Platform::Icon OnQueryDragIcon() const { return m_icon; }
+
+    void OnListSelChange();
+    void OnAdd();
+    void OnRemove();
+    void OnModify();
+    void OnRun();
+    void OnPathKillFocus();
+    void OnParameterKillFocus();
+    void OnListDblClk();
+
+    void RefreshList();
+    void ClearFields();
+    void ClearAll();
+    void ShowEntry(const ShortcutEntry& entry);
+    void UpdateEntry(ShortcutEntry& entry);
+    void DrawProgramIcon();
+
+    // For the list file and tests: the list and the working texts as they stand.
+    std::vector<ShortcutEntry>& Entries() { return m_entries; }
+    const std::string& PathText() const { return m_pathText; }
+    const std::string& ParameterText() const { return m_parameterText; }
+    const std::string& FolderText() const { return m_folderText; }
+    const std::string& NameText() const { return m_nameText; }
+    const std::string& LastChosenPath() const { return m_lastChosenPath; }
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    // Shows the message of a refused command.
+    void Refuse(std::string_view message);
+    // True when every text fits an entry's field; otherwise the user is told.
+    bool TextsFit();
+    void SortEntries();
+
+    Platform::IShell& m_shell;
+
+    std::vector<ShortcutEntry> m_entries;
+    Platform::Icon m_icon;
+    std::string m_pathText;
+    std::string m_parameterText;
+    std::string m_folderText;
+    CListBox m_listBox;
+    std::string m_nameText;
+    std::string m_lastChosenPath;
+    CStatic m_currentFileLabel;
+};

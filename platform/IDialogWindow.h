@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// One dialog window made from a template, as the program sees it: its controls by id, its system menu,
+// its icons and drawing, its message boxes.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+class IDialogWindow {
+public:
+    virtual ~IDialogWindow() = default;
+
+    virtual std::string GetItemText(int id) const = 0;
+    virtual void SetItemText(int id, std::string_view text) = 0;
+
+    // List boxes: remove all strings; count them; insert each string at the end, in order; the selected
+    // position, -1 when nothing is selected.
+    virtual void ResetList(int id) = 0;
+    virtual int GetListCount(int id) const = 0;
+    virtual void AppendListStrings(int id, const std::vector<std::string_view>& strings) = 0;
+    virtual int GetListSelection(int id) const = 0;
+
+    // The system menu: false when the window has none.
+    virtual bool HasSystemMenu() const = 0;
+    virtual void AppendSystemMenuSeparator() = 0;
+    virtual void AppendSystemMenuItem(unsigned command, std::string_view text) = 0;
+    // What the window system does with a system command that the program does not handle itself.
+    virtual void DefaultSysCommand(unsigned command, std::intptr_t param) = 0;
+
+    virtual void SetIcon(const Icon& icon, bool big) = 0;
+    virtual Icon GetIcon(bool big) const = 0;
+
+    virtual bool IsIconic() const = 0;
+    virtual Size GetClientSize() const = 0;
+    virtual void InvalidateRect(const Rect& rect, bool erase) = 0;
+    // Drawing, valid only while the window paints (IDialogEvents::OnPaint).
+    virtual void DefaultPaint() = 0;
+    virtual void EraseIconBackground() = 0;
+    virtual void DrawIcon(const Icon& icon, int x, int y) = 0;
+
+    virtual void ShowWindow(int showCommand) = 0;
+    // A modal box with one OK button and the warning icon, captioned with the application title.
+    virtual void ShowMessageBox(std::string_view text) = 0;
+    // Ends the modal run of this window with the given result.
+    virtual void EndDialog(int result) = 0;
+};
+
+} // namespace Platform

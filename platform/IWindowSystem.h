@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The window system as the program's framework: it makes dialog windows from templates and runs them modally.
+#pragma once
+
+#include "platform/DialogTemplate.h"
+#include "platform/IDialogEvents.h"
+#include "platform/IDialogWindow.h"
+
+#include <memory>
+#include <string_view>
+
+namespace Platform {
+
+class IWindowSystem {
+public:
+    virtual ~IWindowSystem() = default;
+
+    // The caption of every message box.
+    virtual void SetApplicationTitle(std::string_view title) = 0;
+    // Makes the window, hidden; its events go to `events` until the window is gone.
+    virtual std::unique_ptr<IDialogWindow> CreateDialogWindow(const DialogTemplate& dialog, IDialogEvents& events,
+                                                              IDialogWindow* parent) = 0;
+    // Shows the window and runs the event loop until the window's EndDialog; gives its result. The parent,
+    // if any, takes no input meanwhile.
+    virtual int RunModal(IDialogWindow& window) = 0;
+    // The standard size of a large icon.
+    virtual Size GetStandardIconSize() const = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// Small value types and message numbers shared by the program and the window system behind the port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform {
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// An icon as the program names it: one of its own resources, or the icon the desktop shows for a file.
+// The window system turns it into pixels when it is drawn.
+struct Icon {
+    enum class Kind { None, Resource, File };
+    Kind kind = Kind::None;
+    int resourceId = 0;
+    std::string file;
+
+    static Icon FromResource(int id) { return {Kind::Resource, id, {}}; }
+    static Icon FromFile(std::string path) { return {Kind::File, 0, std::move(path)}; }
+    explicit operator bool() const { return kind != Kind::None; }
+    friend bool operator==(const Icon&, const Icon&) = default;
+};
+
+// Control notifications, delivered with the control's id.
+enum class Notify { Clicked, SelChange, DblClk, KillFocus };
+
+// Command, message and show numbers keep the values the program's messages have always had, so both
+// window systems behind the port and any copy of the program that talks to another agree on them.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+inline constexpr unsigned kWmDestroy = 0x0002;
+inline constexpr unsigned kWmClose = 0x0010;
+inline constexpr unsigned kWmUser = 0x0400;
+inline constexpr unsigned kWmLButtonDblClk = 0x0203;
+inline constexpr unsigned kWmRButtonDown = 0x0204;
+
+inline constexpr unsigned kScMinimize = 0xF020;
+inline constexpr unsigned kScClose = 0xF060;
+
+inline constexpr int kSwHide = 0;
+inline constexpr int kSwShowNormal = 1;
+inline constexpr int kSwShow = 5;
+inline constexpr int kSwShowDefault = 10;
+
+} // namespace Platform

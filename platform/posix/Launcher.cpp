@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: MIT
+#include "platform/posix/Launcher.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <new>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Platform::Posix {
+
+namespace {
+
+// Where close_range is missing, descriptors are closed one by one up to the limit, but not past this.
+constexpr long kMaxClosedDescriptor = 65536;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+bool HasNul(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos;
+}
+
+std::vector<std::string> Unsplit(std::string_view parameters)
+{
+    if (parameters.empty())
+        return {};
+    return {std::string(parameters)};
+}
+
+std::vector<std::string> Split(std::string_view parameters)
+{
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inArgument = false;
+    std::size_t i = 0;
+    const std::size_t size = parameters.size();
+    while (i < size) {
+        const char c = parameters[i];
+        if (IsBlank(c)) {
+            if (inArgument)
+                arguments.push_back(std::move(current));
+            current.clear();
+            inArgument = false;
+            ++i;
+        } else if (c == '\'') {
+            const std::size_t end = parameters.find('\'', i + 1);
+            if (end == std::string_view::npos)
+                return Unsplit(parameters);
+            current.append(parameters.substr(i + 1, end - i - 1));
+            inArgument = true;
+            i = end + 1;
+        } else if (c == '"') {
+            inArgument = true;
+            for (++i;; ++i) {
+                if (i >= size)
+                    return Unsplit(parameters);
+                const char d = parameters[i];
+                if (d == '"')
+                    break;
+                const char next = i + 1 < size ? parameters[i + 1] : '\0';
+                if (d == '\\' && (next == '"' || next == '\\' || next == '$' || next == '`' || next == '\n')) {
+                    // A backslash and newline is a line continuation and leaves nothing.
+                    if (next != '\n')
+                        current += next;
+                    ++i;
+                } else {
+                    current += d;
+                }
+            }
+            ++i;
+        } else if (c == '\\') {
+            if (i + 1 >= size)
+                return Unsplit(parameters);
+            if (parameters[i + 1] != '\n') {
+                current += parameters[i + 1];
+                inArgument = true;
+            }
+            i += 2;
+        } else {
+            current += c;
+            inArgument = true;
+            ++i;
+        }
+    }
+    if (inArgument)
+        arguments.push_back(std::move(current));
+    return arguments;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+std::string DefaultSearchPath()
+{
+    const std::size_t length = confstr(_CS_PATH, nullptr, 0);
+    if (length == 0)
+        return "/bin:/usr/bin";
+    std::string value(length, '\0');
+    confstr(_CS_PATH, value.data(), length);
+    value.resize(length - 1);
+    return value;
+}
+
+std::string Find(std::string_view path)
+{
+    if (path.empty() || HasNul(path))
+        return {};
+    if (path.find('/') != std::string_view::npos) {
+        std::string candidate(path);
+        return IsExecutableFile(candidate) ? candidate : std::string();
+    }
+    const char* variable = std::getenv("PATH");
+    const std::string searchPath = variable ? std::string(variable) : DefaultSearchPath();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = searchPath.find(':', start);
+        // An empty entry stands for the current directory.
+        std::string candidate = searchPath.substr(start, end == std::string::npos ? end : end - start);
+        if (candidate.empty())
+            candidate = ".";
+        if (candidate.back() != '/')
+            candidate += '/';
+        candidate += path;
+        if (IsExecutableFile(candidate))
+            return candidate;
+        if (end == std::string::npos)
+            return {};
+        start = end + 1;
+    }
+}
+
+bool IsUrl(std::string_view path)
+{
+    constexpr std::string_view kMailto = "mailto:";
+    if (path.find("://") != std::string_view::npos)
+        return true;
+    return path.size() >= kMailto.size()
+        && std::equal(kMailto.begin(), kMailto.end(), path.begin(), [](char a, char b) {
+               return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+           });
+}
+
+std::string CurrentDirectory()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size())) {
+            buffer.resize(buffer.find('\0'));
+            return buffer;
+        }
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Everything the started process needs, made before forking: afterwards only async-signal-safe calls are allowed.
+struct ChildSetup {
+    const char* program;
+    char* const* argv;
+    char* const* environment;
+    const char* folder; // null: stay where we are
+    int errorPipe;      // close-on-exec; gets errno when the start fails
+    int descriptorLimit;
+};
+
+[[noreturn]] void ReportFailure(int errorPipe)
+{
+    const int error = errno;
+    while (write(errorPipe, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+}
+
+bool CloseRange(unsigned first, unsigned last)
+{
+    if (first > last)
+        return true;
+#ifdef SYS_close_range
+    return syscall(SYS_close_range, first, last, 0U) == 0;
+#else
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+void CloseDescriptorsFrom3(int keep, int limit)
+{
+    if (keep >= 3) {
+        const auto kept = static_cast<unsigned>(keep);
+        if (CloseRange(3, kept - 1) && CloseRange(kept + 1, ~0U))
+            return;
+    } else if (CloseRange(3, ~0U)) {
+        return;
+    }
+    for (int fd = 3; fd < limit; ++fd) {
+        if (fd != keep)
+            close(fd);
+    }
+}
+
+[[noreturn]] void RunProgram(const ChildSetup& setup)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        sigaction(signal, &action, nullptr); // fails harmlessly for SIGKILL, SIGSTOP and reserved ones
+    if (setup.folder && chdir(setup.folder) != 0)
+        ReportFailure(setup.errorPipe);
+    CloseDescriptorsFrom3(setup.errorPipe, setup.descriptorLimit);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(setup.program, setup.argv, setup.environment);
+    ReportFailure(setup.errorPipe);
+}
+
+// The intermediate child: it makes the new session and leaves at once, so the program is not our child.
+[[noreturn]] void RunIntermediate(const ChildSetup& setup)
+{
+    if (setsid() < 0)
+        ReportFailure(setup.errorPipe);
+    const pid_t pid = fork();
+    if (pid < 0)
+        ReportFailure(setup.errorPipe);
+    if (pid > 0)
+        _exit(0);
+    RunProgram(setup);
+}
+
+int DescriptorLimit()
+{
+    const long limit = sysconf(_SC_OPEN_MAX);
+    if (limit <= 0)
+        return 1024;
+    return static_cast<int>(std::min(limit, kMaxClosedDescriptor));
+}
+
+bool Start(const std::string& executable, const std::vector<std::string>& arguments, std::string_view folder)
+{
+    if (executable.empty() || HasNul(executable) || HasNul(folder))
+        return false;
+    for (const std::string& argument : arguments) {
+        if (HasNul(argument))
+            return false;
+    }
+    // A relative program is meant from here, not from the folder it is started in.
+    std::string program = executable;
+    if (program.front() != '/' && !folder.empty()) {
+        const std::string current = CurrentDirectory();
+        if (current.empty())
+            return false;
+        program = current + (current.back() == '/' ? "" : "/") + program;
+    }
+    const std::string folderPath(folder);
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(program.data());
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0)
+        return false;
+    const ChildSetup setup{program.c_str(), argv.data(), environ, folder.empty() ? nullptr : folderPath.c_str(),
+                           errorPipe[1], DescriptorLimit()};
+
+    // No handler of ours may run in the child before the dispositions are reset.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = fork();
+    if (child == 0)
+        RunIntermediate(setup);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(errorPipe[1]);
+    if (child < 0) {
+        close(errorPipe[0]);
+        return false;
+    }
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // End of file: the program was executed. Anything else: the errno of the failed step.
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = read(errorPipe[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(errorPipe[0]);
+    return got == 0;
+}
+
+} // namespace
+
+std::vector<std::string> SplitArguments(std::string_view parameters)
+{
+    try {
+        return Split(parameters);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::string FindExecutable(std::string_view path)
+{
+    try {
+        return Find(path);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+bool StartDetached(const std::string& executable, const std::vector<std::string>& arguments, std::string_view folder)
+{
+    try {
+        return Start(executable, arguments, folder);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool OpenPath(std::string_view path, std::string_view parameters, std::string_view folder,
+              const std::function<bool(const std::string& target)>& openWithDesktop)
+{
+    try {
+        if (path.empty())
+            return false;
+        const std::string executable = Find(path);
+        if (!executable.empty())
+            return Start(executable, Split(parameters), folder);
+        const std::string target(path);
+        if (HasNul(target) || (!IsUrl(target) && !Exists(target)))
+            return false;
+        return openWithDesktop && openWithDesktop(target);
+    } catch (...) {
+        // Also whatever the desktop's opener throws: the open failed.
+        return false;
+    }
+}
+
+} // namespace Platform::Posix

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+#include "tests/fake/FakePort.h"
+
+#include <algorithm>
+
+namespace Fake {
+
+std::string Describe(const Platform::Icon& icon)
+{
+    switch (icon.kind) {
+    case Platform::Icon::Kind::Resource:
+        return "resource:" + std::to_string(icon.resourceId);
+    case Platform::Icon::Kind::File:
+        return "file:" + icon.file;
+    case Platform::Icon::Kind::None:
+        break;
+    }
+    return "none";
+}
+
+FakeDialogWindow::FakeDialogWindow(const Platform::DialogTemplate& dialog, Platform::IDialogEvents& events,
+                                   CallLog& log, std::string& title)
+    : dialogTemplate(dialog), events(events), m_log(log), m_title(title)
+{
+}
+
+std::string FakeDialogWindow::GetItemText(int id) const
+{
+    m_log.push_back("GetItemText " + std::to_string(id));
+    const auto found = m_texts.find(id);
+    return found == m_texts.end() ? std::string() : found->second;
+}
+
+void FakeDialogWindow::SetItemText(int id, std::string_view text)
+{
+    m_log.push_back("SetItemText " + std::to_string(id) + " " + std::string(text));
+    m_texts[id] = text;
+}
+
+void FakeDialogWindow::ResetList(int id)
+{
+    m_log.push_back("ResetList " + std::to_string(id));
+    m_lists[id].clear();
+    m_selection[id] = -1;
+}
+
+int FakeDialogWindow::GetListCount(int id) const
+{
+    const auto found = m_lists.find(id);
+    return found == m_lists.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+void FakeDialogWindow::AppendListStrings(int id, const std::vector<std::string_view>& strings)
+{
+    m_log.push_back("AppendListStrings " + std::to_string(id) + " " + std::to_string(strings.size()));
+    auto& list = m_lists[id];
+    list.insert(list.end(), strings.begin(), strings.end());
+}
+
+int FakeDialogWindow::GetListSelection(int id) const
+{
+    const auto found = m_selection.find(id);
+    return found == m_selection.end() ? -1 : found->second;
+}
+
+void FakeDialogWindow::AppendSystemMenuSeparator()
+{
+    m_log.push_back("AppendSystemMenuSeparator");
+}
+
+void FakeDialogWindow::AppendSystemMenuItem(unsigned command, std::string_view text)
+{
+    m_log.push_back("AppendSystemMenuItem " + std::to_string(command) + " " + std::string(text));
+}
+
+void FakeDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t param)
+{
+    m_log.push_back("DefaultSysCommand " + std::to_string(command) + " " + std::to_string(param));
+}
+
+void FakeDialogWindow::SetIcon(const Platform::Icon& icon, bool big)
+{
+    m_log.push_back(std::string("SetIcon ") + (big ? "big " : "small ") + Describe(icon));
+    (big ? m_bigIcon : m_smallIcon) = icon;
+}
+
+void FakeDialogWindow::InvalidateRect(const Platform::Rect& rect, bool erase)
+{
+    m_log.push_back("InvalidateRect " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                    std::to_string(rect.right) + "," + std::to_string(rect.bottom) + (erase ? " erase" : ""));
+}
+
+void FakeDialogWindow::DefaultPaint()
+{
+    m_log.push_back("DefaultPaint");
+}
+
+void FakeDialogWindow::EraseIconBackground()
+{
+    m_log.push_back("EraseIconBackground");
+}
+
+void FakeDialogWindow::DrawIcon(const Platform::Icon& icon, int x, int y)
+{
+    m_log.push_back("DrawIcon " + Describe(icon) + " " + std::to_string(x) + "," + std::to_string(y));
+}
+
+void FakeDialogWindow::ShowWindow(int showCommand)
+{
+    m_log.push_back("ShowWindow " + std::to_string(showCommand));
+}
+
+void FakeDialogWindow::ShowMessageBox(std::string_view text)
+{
+    m_log.push_back("MessageBox " + std::string(text));
+    messageBoxes.push_back(m_title + "|" + std::string(text));
+}
+
+void FakeDialogWindow::EndDialog(int result)
+{
+    m_log.push_back("EndDialog " + std::to_string(result));
+    endResult = result;
+}
+
+// Removes itself from the window system's list when the program lets the window go.
+class OwnedFakeWindow : public FakeDialogWindow {
+public:
+    OwnedFakeWindow(const Platform::DialogTemplate& dialog, Platform::IDialogEvents& events, FakeWindowSystem& system,
+                    std::vector<FakeDialogWindow*>& windows, std::string& title)
+        : FakeDialogWindow(dialog, events, system.log, title), m_windows(windows)
+    {
+        m_windows.push_back(this);
+    }
+    ~OwnedFakeWindow() override { m_windows.erase(std::find(m_windows.begin(), m_windows.end(), this)); }
+
+private:
+    std::vector<FakeDialogWindow*>& m_windows;
+};
+
+std::unique_ptr<Platform::IDialogWindow> FakeWindowSystem::CreateDialogWindow(const Platform::DialogTemplate& dialog,
+                                                                              Platform::IDialogEvents& events,
+                                                                              Platform::IDialogWindow* parent)
+{
+    log.push_back("CreateDialogWindow " + std::to_string(dialog.id) + (parent ? " child" : " top"));
+    return std::make_unique<OwnedFakeWindow>(dialog, events, *this, m_windows, m_title);
+}
+
+int FakeWindowSystem::RunModal(Platform::IDialogWindow& window)
+{
+    auto& fake = static_cast<FakeDialogWindow&>(window);
+    log.push_back("RunModal " + std::to_string(fake.dialogTemplate.id));
+    if (onRunModal)
+        onRunModal(fake);
+    return fake.endResult;
+}
+
+FakeDialogWindow* FakeWindowSystem::WindowOfTemplate(int templateId) const
+{
+    for (FakeDialogWindow* window : m_windows) {
+        if (window->dialogTemplate.id == templateId)
+            return window;
+    }
+    return nullptr;
+}
+
+bool FakeShell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
+{
+    m_log.push_back("Open " + std::string(path) + "|" + std::string(parameters) + "|" + std::string(folder));
+    return openSucceeds;
+}
+
+Platform::Icon FakeShell::ExtractIcon(std::string_view path)
+{
+    const auto found = icons.find(std::string(path));
+    return found == icons.end() ? Platform::Icon() : found->second;
+}
+
+namespace {
+
+class FakeRemoteWindow : public Platform::IRemoteWindow {
+public:
+    FakeRemoteWindow(CallLog& log, bool iconic) : m_log(log), m_iconic(iconic) {}
+    bool IsIconic() override
+    {
+        m_log.push_back("IsIconic");
+        return m_iconic;
+    }
+    void ShowWindow(int showCommand) override { m_log.push_back("ShowWindow " + std::to_string(showCommand)); }
+    void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override
+    {
+        m_log.push_back("PostMessage " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                        std::to_string(lParam));
+    }
+    void SetForegroundWindow() override { m_log.push_back("SetForegroundWindow"); }
+
+private:
+    CallLog& m_log;
+    bool m_iconic;
+};
+
+} // namespace
+
+bool FakeInstanceRegistry::CreateMutex(std::string_view name)
+{
+    log.push_back("CreateMutex " + std::string(name));
+    return anotherCopyRuns;
+}
+
+void FakeInstanceRegistry::ReleaseMutex()
+{
+    log.push_back("ReleaseMutex");
+}
+
+std::unique_ptr<Platform::IRemoteWindow> FakeInstanceRegistry::FindWindow(std::string_view className,
+                                                                          std::string_view title)
+{
+    log.push_back("FindWindow " + std::string(className) + " " + std::string(title));
+    if (!windowFound)
+        return nullptr;
+    return std::make_unique<FakeRemoteWindow>(log, windowIconic);
+}
+
+} // namespace Fake

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// A recording stand-in for the window system, the shell and the instance registry: every call the program
+// makes is kept, in order, as a line of text; answers are set by the test.
+#pragma once
+
+#include "platform/IInstanceRegistry.h"
+#include "platform/IShell.h"
+#include "platform/IWindowSystem.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Fake {
+
+using CallLog = std::vector<std::string>;
+
+std::string Describe(const Platform::Icon& icon);
+
+class FakeDialogWindow : public Platform::IDialogWindow {
+public:
+    FakeDialogWindow(const Platform::DialogTemplate& dialog, Platform::IDialogEvents& events, CallLog& log,
+                     std::string& title);
+
+    std::string GetItemText(int id) const override;
+    void SetItemText(int id, std::string_view text) override;
+    void ResetList(int id) override;
+    int GetListCount(int id) const override;
+    void AppendListStrings(int id, const std::vector<std::string_view>& strings) override;
+    int GetListSelection(int id) const override;
+    bool HasSystemMenu() const override { return true; }
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned command, std::string_view text) override;
+    void DefaultSysCommand(unsigned command, std::intptr_t param) override;
+    void SetIcon(const Platform::Icon& icon, bool big) override;
+    Platform::Icon GetIcon(bool big) const override { return big ? m_bigIcon : m_smallIcon; }
+    bool IsIconic() const override { return iconic; }
+    Platform::Size GetClientSize() const override { return clientSize; }
+    void InvalidateRect(const Platform::Rect& rect, bool erase) override;
+    void DefaultPaint() override;
+    void EraseIconBackground() override;
+    void DrawIcon(const Platform::Icon& icon, int x, int y) override;
+    void ShowWindow(int showCommand) override;
+    void ShowMessageBox(std::string_view text) override;
+    void EndDialog(int result) override;
+
+    // What the user does: type into a control, pick a list position.
+    void Type(int id, std::string text) { m_texts[id] = std::move(text); }
+    void Select(int id, int position) { m_selection[id] = position; }
+    const std::vector<std::string>& ListStrings(int id) { return m_lists[id]; }
+
+    const Platform::DialogTemplate& dialogTemplate;
+    Platform::IDialogEvents& events;
+    bool iconic = false;
+    Platform::Size clientSize{500, 400};
+    int endResult = -1;
+    std::vector<std::string> messageBoxes; // "caption|text"
+
+private:
+    CallLog& m_log;
+    std::string& m_title;
+    std::map<int, std::string> m_texts;
+    std::map<int, std::vector<std::string>> m_lists;
+    std::map<int, int> m_selection;
+    Platform::Icon m_bigIcon;
+    Platform::Icon m_smallIcon;
+};
+
+class FakeWindowSystem : public Platform::IWindowSystem {
+public:
+    void SetApplicationTitle(std::string_view title) override { m_title = title; }
+    std::unique_ptr<Platform::IDialogWindow> CreateDialogWindow(const Platform::DialogTemplate& dialog,
+                                                                Platform::IDialogEvents& events,
+                                                                Platform::IDialogWindow* parent) override;
+    int RunModal(Platform::IDialogWindow& window) override;
+    Platform::Size GetStandardIconSize() const override { return {32, 32}; }
+
+    // The window made last, while it lives.
+    FakeDialogWindow* LastWindow() const { return m_windows.empty() ? nullptr : m_windows.back(); }
+    FakeDialogWindow* WindowOfTemplate(int templateId) const;
+
+    // Runs inside each modal run, standing for the user; the run ends with the window's EndDialog result.
+    std::function<void(FakeDialogWindow&)> onRunModal;
+    CallLog log;
+
+private:
+    friend class FakeDialogWindow;
+    std::string m_title;
+    std::vector<FakeDialogWindow*> m_windows;
+};
+
+class FakeShell : public Platform::IShell {
+public:
+    explicit FakeShell(CallLog& log) : m_log(log) {}
+    bool Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
+    Platform::Icon ExtractIcon(std::string_view path) override;
+
+    std::map<std::string, Platform::Icon> icons; // path -> the icon the desktop has for it
+    bool openSucceeds = true;
+
+private:
+    CallLog& m_log;
+};
+
+class FakeInstanceRegistry : public Platform::IInstanceRegistry {
+public:
+    bool CreateMutex(std::string_view name) override;
+    void ReleaseMutex() override;
+    std::unique_ptr<Platform::IRemoteWindow> FindWindow(std::string_view className, std::string_view title) override;
+
+    bool anotherCopyRuns = false;
+    bool windowFound = false;
+    bool windowIconic = false;
+    CallLog log;
+};
+
+} // namespace Fake

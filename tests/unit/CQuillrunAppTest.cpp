@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "app/CQuillrunApp.h"
+#include "tests/fake/FakePort.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAreArray;
+
+struct StartCase {
+    const char* name;
+    bool anotherCopyRuns;
+    bool windowFound;
+    bool windowIconic;
+    std::vector<std::string> registryCalls;
+    bool dialogRuns;
+};
+
+class StartTest : public testing::TestWithParam<StartCase> {};
+
+TEST_P(StartTest, HandsOverOrRunsTheDialog)
+{
+    const StartCase& c = GetParam();
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    Fake::FakeInstanceRegistry instances;
+    instances.anotherCopyRuns = c.anotherCopyRuns;
+    instances.windowFound = c.windowFound;
+    instances.windowIconic = c.windowIconic;
+    bool ran = false;
+    system.onRunModal = [&](Fake::FakeDialogWindow& window) {
+        ran = window.dialogTemplate.id == 102;
+        window.events.OnCommand(2, Platform::Notify::Clicked); // Escape
+    };
+
+    CQuillrunApp app(system, shell, instances);
+    EXPECT_FALSE(app.InitInstance());
+
+    EXPECT_THAT(instances.log, ElementsAreArray(c.registryCalls));
+    EXPECT_EQ(ran, c.dialogRuns);
+    EXPECT_EQ(system.LastWindow(), nullptr); // no window is left behind
+}
+
+const std::string kTrayRestore = "PostMessage 1124 0 515";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartTest,
+    testing::Values(
+        StartCase{"FirstCopy", false, false, false, {"CreateMutex Quillrun", "ReleaseMutex"}, true},
+        StartCase{"RunningCopyShown",
+                  true,
+                  true,
+                  false,
+                  {"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun", "IsIconic", kTrayRestore,
+                   "SetForegroundWindow", kTrayRestore},
+                  false},
+        StartCase{"RunningCopyMinimised",
+                  true,
+                  true,
+                  true,
+                  {"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun", "IsIconic", "ShowWindow 10",
+                   "SetForegroundWindow", kTrayRestore},
+                  false},
+        StartCase{"RunningCopyWithoutWindowYet",
+                  true,
+                  false,
+                  false,
+                  {"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun"},
+                  true}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST(Start, MessageBoxesCarryTheExecutablesBaseName)
+{
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    Fake::FakeInstanceRegistry instances;
+    system.onRunModal = [](Fake::FakeDialogWindow& window) {
+        window.events.OnCommand(1011, Platform::Notify::Clicked); // Add with no name
+        window.events.OnCommand(2, Platform::Notify::Clicked);
+        EXPECT_THAT(window.messageBoxes, testing::ElementsAre("quillrun_unit_tests|바로가기 이름을 입력해주세요."));
+    };
+    CQuillrunApp app(system, shell, instances);
+    EXPECT_EQ(app.Title(), "quillrun_unit_tests");
+    app.InitInstance();
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+// SPDX-License-Identifier: MIT
+#include "app/CQuillrunDlg.h"
+#include "app/Resources.h"
+#include "tests/fake/FakePort.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using namespace Resources;
+
+class DialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        system.SetApplicationTitle("Quillrun");
+        ASSERT_TRUE(dialog.Create());
+        window = system.LastWindow();
+        ASSERT_NE(window, nullptr);
+        system.log.clear();
+    }
+
+    // The user fills the three fields and clicks a button.
+    void Fill(const std::string& name, const std::string& path, const std::string& parameter = "")
+    {
+        window->Type(kIdName, name);
+        window->Type(kIdPath, path);
+        window->Type(kIdParameter, parameter);
+    }
+    void Click(int id) { dialog.OnCommand(id, Platform::Notify::Clicked); }
+    void Add(const std::string& name, const std::string& path = "", const std::string& parameter = "")
+    {
+        Fill(name, path, parameter);
+        Click(kIdAdd);
+    }
+    void SelectRow(int position)
+    {
+        window->Select(kIdShortcutList, position);
+        dialog.OnCommand(kIdShortcutList, Platform::Notify::SelChange);
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const ShortcutEntry& entry : dialog.Entries())
+            names.emplace_back(entry.Name);
+        return names;
+    }
+    std::vector<std::string> Calls(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : system.log) {
+            if (call.rfind(prefix, 0) == 0)
+                found.push_back(call);
+        }
+        return found;
+    }
+
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    CQuillrunDlg dialog{system, shell};
+    Fake::FakeDialogWindow* window = nullptr;
+};
+
+TEST(DialogInit, AddsTheAboutItemSetsIconsAndShowsEmptyTexts)
+{
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    CQuillrunDlg dialog{system, shell};
+    ASSERT_TRUE(dialog.Create());
+
+    EXPECT_THAT(system.log,
+                ElementsAre("CreateDialogWindow 102 top", "SetItemText 1000 ", "SetItemText 1001 ",
+                            "SetItemText 1012 ", "AppendSystemMenuSeparator",
+                            "AppendSystemMenuItem 16 Quillrun 정보(&A)...", "SetIcon big resource:128",
+                            "SetIcon small resource:128"));
+    EXPECT_EQ(dialog.OnQueryDragIcon(), Platform::Icon::FromResource(kIdMainIcon));
+}
+
+TEST_F(DialogTest, AddKeepsTheListSortedAndClearsTheFields)
+{
+    for (const char* name : {"b", "A", "_x", "Zed"})
+        Add(name, "/bin/true");
+
+    EXPECT_THAT(Names(), ElementsAre("_x", "A", "b", "Zed"));
+    EXPECT_THAT(window->ListStrings(kIdShortcutList), ElementsAre("_x", "A", "b", "Zed"));
+    EXPECT_EQ(window->GetListSelection(kIdShortcutList), -1);
+    EXPECT_EQ(window->GetItemText(kIdName), "");
+    EXPECT_EQ(window->GetItemText(kIdPath), "");
+    EXPECT_EQ(window->GetItemText(kIdParameter), "");
+    EXPECT_THAT(window->messageBoxes, IsEmpty());
+}
+
+TEST_F(DialogTest, AddStoresEveryTextAndAllowsDuplicatesAndEmptyPaths)
+{
+    Add("tool", "/opt/tool/run", "-v");
+    Add("tool", "");
+
+    ASSERT_EQ(dialog.Entries().size(), 2u);
+    const ShortcutEntry& withPath = std::string(dialog.Entries()[0].Path).empty() ? dialog.Entries()[1]
+                                                                                   : dialog.Entries()[0];
+    EXPECT_STREQ(withPath.Parameter, "-v");
+    EXPECT_STREQ(withPath.Path, "/opt/tool/run");
+    EXPECT_STREQ(withPath.Folder, "");
+}
+
+TEST_F(DialogTest, RefreshRebuildsTheWholeListOnce)
+{
+    Add("one");
+    EXPECT_THAT(Calls("ResetList"), ElementsAre("ResetList 1010"));
+    EXPECT_THAT(Calls("AppendListStrings"), ElementsAre("AppendListStrings 1010 1"));
+}
+
+struct RefusalCase {
+    const char* name;
+    int button;
+    std::string typedName;
+    std::string typedPath;
+    std::string message;
+};
+
+class DialogRefusalTest : public DialogTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DialogRefusalTest, ShowsTheMessageAndChangesNothing)
+{
+    Add("kept", "/bin/kept", "-k");
+    const std::vector<std::string> before = Names();
+    system.log.clear();
+
+    const RefusalCase& c = GetParam();
+    Fill(c.typedName, c.typedPath, "typed");
+    Click(c.button);
+
+    EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + c.message));
+    EXPECT_EQ(Names(), before);
+    EXPECT_STREQ(dialog.Entries()[0].Parameter, "-k");
+    EXPECT_THAT(Calls("ResetList"), IsEmpty());
+    EXPECT_THAT(Calls("Open"), IsEmpty());
+    // The fields keep what the user typed.
+    EXPECT_EQ(window->GetItemText(kIdParameter), "typed");
+    EXPECT_EQ(dialog.ParameterText(), "typed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DialogRefusalTest,
+    testing::Values(RefusalCase{"AddWithoutName", kIdAdd, "", "/bin/ls", std::string(kMsgNoName)},
+                    RefusalCase{"RemoveWithoutSelection", kIdRemove, "x", "/bin/ls", std::string(kMsgNoSelection)},
+                    RefusalCase{"ModifyWithoutSelection", kIdModify, "x", "/bin/ls", std::string(kMsgNoSelection)},
+                    RefusalCase{"RunWithoutPath", kIdRun, "x", "", std::string(kMsgNoPath)},
+                    RefusalCase{"AddTooLongName", kIdAdd, std::string(260, 'n'), "/bin/ls", std::string(kMsgTooLong)},
+                    RefusalCase{"AddTooLongPath", kIdAdd, "x", "/" + std::string(259, 'p'), std::string(kMsgTooLong)},
+                    RefusalCase{"AddTooLongKorean", kIdAdd, std::string(87, 'a') + [] {
+                        std::string s;
+                        for (int i = 0; i < 58; ++i)
+                            s += "가"; // 3 bytes each: 87 + 174 = 261 bytes
+                        return s;
+                    }(), "", std::string(kMsgTooLong)}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, TextsOfExactly259BytesAreAccepted)
+{
+    Add(std::string(259, 'n'), "/" + std::string(258, 'p'), std::string(259, 'q'));
+    ASSERT_EQ(dialog.Entries().size(), 1u);
+    EXPECT_EQ(std::string(dialog.Entries()[0].Name), std::string(259, 'n'));
+    EXPECT_EQ(std::string(dialog.Entries()[0].Parameter), std::string(259, 'q'));
+}
+
+TEST_F(DialogTest, ModifyRightAfterAddHasNoSelection)
+{
+    Add("a");
+    Click(kIdModify);
+    EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgNoSelection)));
+}
+
+TEST_F(DialogTest, ModifyWithTooLongTextChangesNothing)
+{
+    Add("a", "/bin/a");
+    SelectRow(0);
+    window->Type(kIdParameter, std::string(300, 'x'));
+    Click(kIdModify);
+    EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgTooLong)));
+    EXPECT_STREQ(dialog.Entries()[0].Parameter, "");
+}
+
+TEST_F(DialogTest, SelectShowsTheEntryAndTakesItsFolder)
+{
+    window->Type(kIdPath, "/usr/local/bin/tool");
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    Add("tool", "/usr/local/bin/tool", "--go");
+    Add("plain", "plain-app");
+    ASSERT_EQ(dialog.FolderText(), "/usr/local/bin/"); // a clear keeps the folder
+
+    SelectRow(1); // "tool"
+    EXPECT_EQ(window->GetItemText(kIdName), "tool");
+    EXPECT_EQ(window->GetItemText(kIdPath), "/usr/local/bin/tool");
+    EXPECT_EQ(window->GetItemText(kIdParameter), "--go");
+    EXPECT_EQ(dialog.FolderText(), "/usr/local/bin/");
+    EXPECT_EQ(dialog.LastChosenPath(), "/usr/local/bin/tool");
+
+    SelectRow(0); // "plain" was added with the folder still in force
+    EXPECT_EQ(dialog.FolderText(), "/usr/local/bin/");
+}
+
+TEST_F(DialogTest, SelectWithoutSelectionChangesNothing)
+{
+    Add("a", "/bin/a");
+    window->Type(kIdName, "typed");
+    SelectRow(-1);
+    EXPECT_EQ(dialog.NameText(), "typed");
+    EXPECT_EQ(window->GetItemText(kIdName), "typed");
+}
+
+TEST_F(DialogTest, ModifyKeepsFieldsLeftEmptyAndMovesARenamedEntry)
+{
+    Add("alpha", "/bin/alpha", "-a");
+    Add("beta", "/bin/beta", "-b");
+    SelectRow(0); // alpha
+    window->Type(kIdName, "zulu");
+    window->Type(kIdParameter, "");
+    Click(kIdModify);
+
+    EXPECT_THAT(Names(), ElementsAre("beta", "zulu"));
+    const ShortcutEntry& changed = dialog.Entries()[1];
+    EXPECT_STREQ(changed.Parameter, "-a");
+    EXPECT_STREQ(changed.Path, "/bin/alpha");
+    // The typed texts stay in the fields.
+    EXPECT_EQ(window->GetItemText(kIdName), "zulu");
+    EXPECT_EQ(window->GetItemText(kIdPath), "/bin/alpha");
+    EXPECT_EQ(window->GetListSelection(kIdShortcutList), -1);
+}
+
+TEST_F(DialogTest, RemoveErasesTheSelectedEntryAndClearsTheFields)
+{
+    Add("a");
+    Add("b");
+    Add("c");
+    SelectRow(1);
+    Click(kIdRemove);
+    EXPECT_THAT(Names(), ElementsAre("a", "c"));
+    EXPECT_THAT(window->ListStrings(kIdShortcutList), ElementsAre("a", "c"));
+    EXPECT_EQ(window->GetItemText(kIdName), "");
+}
+
+TEST_F(DialogTest, RunStartsWhatTheFieldsHoldNotTheSelection)
+{
+    Add("tool", "/usr/bin/tool", "-x");
+    SelectRow(0);
+    window->Type(kIdPath, "/usr/bin/other");
+    window->Type(kIdParameter, "\"two words\" 'q'");
+    Click(kIdRun);
+    EXPECT_THAT(Calls("Open"), ElementsAre("Open /usr/bin/other|\"two words\" 'q'|"));
+    EXPECT_THAT(window->messageBoxes, IsEmpty());
+}
+
+TEST_F(DialogTest, AFailedStartShowsNothing)
+{
+    shell.openSucceeds = false;
+    Fill("x", "/no/such/program");
+    Click(kIdRun);
+    EXPECT_THAT(window->messageBoxes, IsEmpty());
+    EXPECT_THAT(Calls("Open"), ElementsAre("Open /no/such/program||"));
+}
+
+TEST_F(DialogTest, DoubleClickRunsTheSelectedEntryInItsFolder)
+{
+    window->Type(kIdPath, "/opt/app/bin/app");
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    Add("app", "/opt/app/bin/app", "--start");
+    window->Type(kIdPath, "");
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus); // folder now empty
+
+    SelectRow(0);
+    dialog.OnCommand(kIdShortcutList, Platform::Notify::DblClk);
+    EXPECT_THAT(Calls("Open"), ElementsAre("Open /opt/app/bin/app|--start|/opt/app/bin/"));
+}
+
+struct FolderCase {
+    const char* name;
+    std::string path;
+    std::string folder;
+};
+
+class FolderRuleTest : public DialogTest, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderRuleTest, LeavingThePathFieldDerivesTheFolder)
+{
+    window->Type(kIdPath, GetParam().path);
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    EXPECT_EQ(dialog.FolderText(), GetParam().folder);
+    EXPECT_EQ(window->GetItemText(kIdPath), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FolderRuleTest,
+                         testing::Values(FolderCase{"Absolute", "/usr/bin/app", "/usr/bin/"},
+                                         FolderCase{"NoSeparator", "app", ""},
+                                         FolderCase{"Empty", "", ""},
+                                         FolderCase{"Directory", "/usr/bin/", "/usr/bin/"},
+                                         FolderCase{"Relative", "./tools/run.sh", "./tools/"},
+                                         FolderCase{"BackslashIsOrdinary", "C:\\Tools\\app.exe", ""},
+                                         FolderCase{"Korean", "/home/사용자/앱", "/home/사용자/"}),
+                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, ParameterFieldLeftOnlyReadsTheTexts)
+{
+    window->Type(kIdParameter, "-q");
+    dialog.OnCommand(kIdParameter, Platform::Notify::KillFocus);
+    EXPECT_EQ(dialog.ParameterText(), "-q");
+    EXPECT_THAT(Calls("SetItemText"), IsEmpty());
+}
+
+TEST_F(DialogTest, EveryExchangeRepaintsTheIconArea)
+{
+    dialog.ExchangeData(true);
+    dialog.ExchangeData(false);
+    EXPECT_THAT(Calls("InvalidateRect"), ElementsAre("InvalidateRect 20,20,52,52 erase",
+                                                     "InvalidateRect 20,20,52,52 erase"));
+}
+
+class ProgramIconTest : public DialogTest {
+protected:
+    std::string DrawnFor(const std::string& path)
+    {
+        window->Type(kIdPath, path);
+        dialog.ExchangeData(true);
+        system.log.clear();
+        dialog.DrawProgramIcon();
+        const auto drawn = Calls("DrawIcon");
+        return drawn.size() == 1 ? drawn[0] : "drawn " + std::to_string(drawn.size()) + " times";
+    }
+};
+
+TEST_F(ProgramIconTest, ChoosesTheFileIconTheProgramIconOrTheFolder)
+{
+    const std::filesystem::path dir = testing::TempDir() + "/quillrun-icon-test";
+    std::filesystem::create_directories(dir);
+    const std::string withIcon = (dir / "with-icon").string();
+    const std::string withoutIcon = (dir / "without-icon").string();
+    std::ofstream(withIcon) << "x";
+    std::ofstream(withoutIcon) << "x";
+    shell.icons[withIcon] = Platform::Icon::FromFile(withIcon);
+
+    EXPECT_EQ(DrawnFor(withIcon), "DrawIcon file:" + withIcon + " 20,20");
+    EXPECT_EQ(DrawnFor(withoutIcon), "DrawIcon resource:128 20,20");
+    EXPECT_EQ(DrawnFor(dir.string()), "DrawIcon resource:132 20,20");
+    EXPECT_EQ(DrawnFor((dir / "missing").string()), "DrawIcon resource:132 20,20");
+    EXPECT_EQ(DrawnFor(""), "DrawIcon resource:132 20,20");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(DialogTest, PaintDrawsTheProgramIconAfterTheDefaultPainting)
+{
+    dialog.OnPaint();
+    EXPECT_THAT(system.log, ElementsAre("DefaultPaint", "DrawIcon resource:132 20,20"));
+}
+
+TEST_F(DialogTest, MinimisedPaintCentresTheDialogIcon)
+{
+    window->iconic = true;
+    window->clientSize = {161, 40};
+    dialog.OnPaint();
+    // x = (161 - 32 + 1) / 2, y = (40 - 32 + 1) / 2
+    EXPECT_THAT(system.log,
+                ElementsAre("EraseIconBackground", "DrawIcon resource:128 65,4", "DrawIcon resource:132 20,20"));
+}
+
+TEST_F(DialogTest, AboutItemRunsTheAboutBoxOverTheMainWindow)
+{
+    int aboutParent = 0;
+    system.onRunModal = [&](Fake::FakeDialogWindow& about) {
+        aboutParent = about.dialogTemplate.id;
+        about.events.OnCommand(Platform::kIdOk, Platform::Notify::Clicked);
+    };
+    for (unsigned command : {0x10u, 0x13u}) {
+        system.log.clear();
+        dialog.OnSysCommand(command, 0);
+        EXPECT_THAT(system.log, ElementsAre("CreateDialogWindow 100 child", "RunModal 100", "EndDialog 1"));
+    }
+    EXPECT_EQ(aboutParent, kIdAboutBox);
+    EXPECT_EQ(system.LastWindow(), window); // the about box is gone, the main window stays
+    EXPECT_EQ(window->endResult, -1);
+}
+
+TEST_F(DialogTest, OtherSystemCommandsGetTheDefaultHandling)
+{
+    dialog.OnSysCommand(Platform::kScMinimize, 7);
+    EXPECT_THAT(system.log, ElementsAre("DefaultSysCommand 61472 7"));
+}
+
+TEST_F(DialogTest, EscapeEndsTheDialog)
+{
+    Click(Platform::kIdCancel);
+    EXPECT_EQ(window->endResult, Platform::kIdCancel);
+}
+
+TEST_F(DialogTest, ButtonsWithoutAHandlerYetDoNothing)
+{
+    for (int id : {kIdFindFile, kIdFindFolder, kIdSaveList, kIdLoadList})
+        Click(id);
+    EXPECT_THAT(system.log, IsEmpty());
+}
+
+} // namespace
