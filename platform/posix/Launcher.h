@@ -17,8 +17,8 @@ std::vector<std::string> SplitArguments(std::string_view parameters);
 // this user may execute counts; empty when there is none.
 std::string FindExecutable(std::string_view path);
 
-// Starts `executable` with `arguments` in `folder` (the current directory when empty), detached in a new session,
-// with default signal handling, an empty signal mask and none of our descriptors beyond 0, 1 and 2.
+// Starts `executable` (also argv[0]) with `arguments` in `folder` (the current directory when empty), detached in a
+// new session, with default signal handling, an empty signal mask and none of our descriptors beyond 0, 1 and 2.
 // False, with nothing started, when the folder cannot be entered or the program cannot be executed.
 bool StartDetached(const std::string& executable, const std::vector<std::string>& arguments, std::string_view folder);
 
