@@ -2,7 +2,7 @@
 # Start-up to the first shown window: Quillrun and the bare dialog, alternately, in one run on one display.
 # Usage: bench/startup.sh BUILD_DIR [ROUNDS]   (under an X display; xvfb-run -a gives one)
 set -euo pipefail
-build=${1:?build directory}
+build=$(realpath "${1:?build directory}")
 rounds=${2:-20}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -136,12 +136,14 @@ std::string Find(std::string_view path)
     for (;;) {
         const std::size_t end = searchPath.find(':', start);
         // An empty entry stands for the current directory.
-        std::string candidate = searchPath.substr(start, end == std::string::npos ? end : end - start);
-        if (candidate.empty())
-            candidate = ".";
+        const std::string_view directory =
+            std::string_view(searchPath).substr(start, end == std::string::npos ? end : end - start);
+        std::string candidate;
+        candidate.reserve(directory.size() + path.size() + 2);
+        candidate.append(directory.empty() ? std::string_view(".") : directory);
         if (candidate.back() != '/')
-            candidate += '/';
-        candidate += path;
+            candidate.push_back('/');
+        candidate.append(path);
         if (IsExecutableFile(candidate))
             return candidate;
         if (end == std::string::npos)

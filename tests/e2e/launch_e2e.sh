@@ -51,11 +51,12 @@ xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
 xdotool type --delay 5 "recorder"
 xdotool key alt+a
 sleep 0.3
-# Select the new entry in the list (Shift+Tab from the name field: remove, add, list) and run it.
-xdotool key shift+Tab shift+Tab shift+Tab Down
+# Select the new entry in the list (Shift+Tab from the name field: remove, add, list) and run it with Enter,
+# which clicks the default button.
+xdotool key shift+Tab shift+Tab shift+Tab space
 sleep 0.3
-import -window root "$shots/added.png"
-xdotool key alt+e
+import -window root "$shots/selected.png"
+xdotool key Return
 
 wait_for 10 test -f "$RECORD_ARGS_OUT" || fail "the program was not started"
 expected="cwd=$work/my tools

@@ -1,0 +1,593 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/QtDialogWindow.h"
+
+#include "platform/qt/QtIcons.h"
+#include "platform/qt/QtListModel.h"
+#include "platform/qt/QtWindowSystem.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <limits>
+
+namespace Platform {
+
+namespace {
+
+// The low four bits of a system command are the window system's own.
+constexpr unsigned kSysCommandMask = 0xFFF0;
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialog)
+{
+    // A window of its own gets a task-bar entry; a dialog stays with its parent. Neither can be maximised.
+    Qt::WindowFlags flags = dialog.taskbarButton ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (dialog.minimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+// Windows' MulDiv: the product divided with rounding half away from zero.
+int MulDiv(int value, int numerator, int denominator)
+{
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
+}
+
+// True when `text` marks an access key: a '&' before anything but another '&'.
+bool HasAccessKey(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+// The text as a static control without a following control shows it: "&&" as '&', a lone '&' dropped.
+QString WithoutAccessKeys(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            shown.append(text[i]);
+        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+            shown.append(u'&');
+            ++i;
+        }
+    }
+    return shown;
+}
+
+QString EscapeAccessKeys(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+bool TakesTabFocus(const QWidget& widget)
+{
+    return (widget.focusPolicy() & Qt::TabFocus) != 0;
+}
+
+} // namespace
+
+QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, IDialogEvents& events, const QtWindowSystem& windowSystem,
+                               QtDialogWindow* parent)
+    : QDialog(parent, WindowFlagsFor(dialog)), m_template(dialog), m_events(&events), m_windowSystem(windowSystem)
+{
+    setWindowTitle(ToQString(dialog.caption));
+
+    // The template's font is a Windows alias; the desktop's own user-interface font stands in, at its size.
+    QFont font = QApplication::font();
+    if (dialog.fontPointSize > 0)
+        font.setPointSize(dialog.fontPointSize);
+    setFont(font);
+    const QFontMetrics metrics = fontMetrics();
+    const int alphabetWidth =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_baseX = std::max(1, (alphabetWidth / 26 + 1) / 2);
+    m_baseY = std::max(1, metrics.height());
+
+    setFixedSize(ToPixels(0, 0, dialog.width, dialog.height).size());
+    CreateControls();
+}
+
+QtDialogWindow::~QtDialogWindow()
+{
+    m_events = nullptr;
+    if (m_modalLoop)
+        m_modalLoop->exit();
+    // The controls go while this object is whole: their last focus events and signals find m_events null.
+    for (ControlEntry& entry : m_controls)
+        delete entry.widget;
+    m_controls.clear();
+}
+
+QRect QtDialogWindow::ToPixels(int x, int y, int width, int height) const
+{
+    return QRect(MulDiv(x, m_baseX, 4), MulDiv(y, m_baseY, 8), MulDiv(width, m_baseX, 4), MulDiv(height, m_baseY, 8));
+}
+
+void QtDialogWindow::CreateControls()
+{
+    m_controls.reserve(m_template.controls.size());
+    for (const ControlTemplate& control : m_template.controls) {
+        ControlEntry entry{control.id, control.kind, nullptr, nullptr, ToQString(control.text)};
+        entry.widget = CreateControl(control, entry);
+        m_controls.push_back(entry);
+    }
+
+    // Template order is tab order.
+    QWidget* previous = nullptr;
+    for (const ControlEntry& entry : m_controls) {
+        if (!TakesTabFocus(*entry.widget))
+            continue;
+        if (previous)
+            setTabOrder(previous, entry.widget);
+        previous = entry.widget;
+    }
+
+    // A static text's access key moves the focus to the next control that takes it, as on Windows.
+    for (size_t i = 0; i < m_controls.size(); ++i) {
+        const ControlEntry& entry = m_controls[i];
+        if (entry.kind != ControlKind::Static || m_template.controls[i].noPrefix)
+            continue;
+        auto* label = static_cast<QLabel*>(entry.widget);
+        QWidget* buddy = nullptr;
+        if (HasAccessKey(entry.text)) {
+            const auto next = std::find_if(m_controls.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_controls.end(),
+                                           [](const ControlEntry& e) { return TakesTabFocus(*e.widget); });
+            if (next != m_controls.end())
+                buddy = next->widget;
+        }
+        label->setBuddy(buddy);
+        label->setText(buddy ? entry.text : WithoutAccessKeys(entry.text));
+    }
+}
+
+QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, ControlEntry& entry)
+{
+    const QRect place = ToPixels(control.x, control.y, control.width, control.height);
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(this);
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->installEventFilter(this);
+        widget = edit;
+        break;
+    }
+    case ControlKind::Static: {
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setText(entry.text);
+        widget = label;
+        break;
+    }
+    case ControlKind::Icon: {
+        // An icon control takes the icon's size, whatever the template says.
+        auto* label = new QLabel(this);
+        label->setPixmap(
+            ToQIcon(Icon::FromResource(control.iconResource)).pixmap(QSize(kStandardIconSize, kStandardIconSize)));
+        label->setGeometry(QRect(place.topLeft(), QSize(kStandardIconSize, kStandardIconSize)));
+        return label;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+        auto* button = new QPushButton(entry.text, this);
+        button->setAutoDefault(true);
+        button->setDefault(control.kind == ControlKind::DefPushButton);
+        if (control.id != -1) {
+            const int id = control.id;
+            connect(button, &QPushButton::clicked, this, [this, id] { DeliverCommand(id, Notify::Clicked); });
+        }
+        widget = button;
+        break;
+    }
+    case ControlKind::ListBox: {
+        auto* view = new QListView(this);
+        entry.model = new QtListModel(view);
+        view->setModel(entry.model);
+        view->setUniformItemSizes(true);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setTextElideMode(Qt::ElideNone);
+        if (control.id != -1)
+            ConnectList(control.id, *view);
+        widget = view;
+        break;
+    }
+    }
+    widget->setGeometry(place);
+    return widget;
+}
+
+void QtDialogWindow::ConnectList(int id, QListView& view)
+{
+    QItemSelectionModel* selection = view.selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            [this, id, selection](const QItemSelection& selected, const QItemSelection& deselected) {
+                if (!m_events || m_programListChanges > 0)
+                    return;
+                if (selected.isEmpty()) {
+                    // A list box keeps its selection against the user: neither Ctrl+click nor a click below
+                    // the items clears it.
+                    if (!deselected.isEmpty()) {
+                        ++m_programListChanges;
+                        selection->select(deselected, QItemSelectionModel::Select);
+                        --m_programListChanges;
+                    }
+                    return;
+                }
+                DeliverCommand(id, Notify::SelChange);
+            });
+    // A double click reports the item selected first, as the press that began it would have.
+    connect(&view, &QAbstractItemView::doubleClicked, this, [this, id, selection](const QModelIndex& index) {
+        if (!m_events || !index.isValid())
+            return;
+        if (!selection->isSelected(index))
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        DeliverCommand(id, Notify::DblClk);
+    });
+}
+
+const QtDialogWindow::ControlEntry* QtDialogWindow::Find(int id) const
+{
+    if (id == -1)
+        return nullptr;
+    const auto found =
+        std::find_if(m_controls.begin(), m_controls.end(), [id](const ControlEntry& entry) { return entry.id == id; });
+    return found == m_controls.end() ? nullptr : &*found;
+}
+
+QtDialogWindow::ControlEntry* QtDialogWindow::Find(int id)
+{
+    return const_cast<ControlEntry*>(std::as_const(*this).Find(id));
+}
+
+QWidget* QtDialogWindow::Control(int id) const
+{
+    const ControlEntry* entry = Find(id);
+    return entry ? entry->widget : nullptr;
+}
+
+std::string QtDialogWindow::GetItemText(int id) const
+{
+    const ControlEntry* entry = Find(id);
+    if (!entry)
+        return {};
+    switch (entry->kind) {
+    case ControlKind::Edit:
+        return static_cast<QLineEdit*>(entry->widget)->text().toStdString();
+    case ControlKind::Static:
+        return entry->text.toStdString();
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+        return static_cast<QPushButton*>(entry->widget)->text().toStdString();
+    case ControlKind::Icon:
+    case ControlKind::ListBox:
+        break;
+    }
+    return {};
+}
+
+void QtDialogWindow::SetItemText(int id, std::string_view text)
+{
+    ControlEntry* entry = Find(id);
+    if (!entry)
+        return;
+    const QString value = ToQString(text);
+    switch (entry->kind) {
+    case ControlKind::Edit:
+        static_cast<QLineEdit*>(entry->widget)->setText(value);
+        break;
+    case ControlKind::Static: {
+        // The program's texts are shown as they are; only a label with a buddy reads '&' as an access key.
+        auto* label = static_cast<QLabel*>(entry->widget);
+        entry->text = value;
+        label->setText(label->buddy() ? EscapeAccessKeys(value) : value);
+        break;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+        static_cast<QPushButton*>(entry->widget)->setText(value);
+        break;
+    case ControlKind::Icon:
+    case ControlKind::ListBox:
+        break;
+    }
+}
+
+void QtDialogWindow::ResetList(int id)
+{
+    const ControlEntry* entry = Find(id);
+    if (!entry || !entry->model)
+        return;
+    ++m_programListChanges;
+    entry->model->Clear();
+    --m_programListChanges;
+}
+
+int QtDialogWindow::GetListCount(int id) const
+{
+    const ControlEntry* entry = Find(id);
+    return entry && entry->model ? entry->model->Count() : 0;
+}
+
+void QtDialogWindow::AppendListStrings(int id, const std::vector<std::string_view>& strings)
+{
+    const ControlEntry* entry = Find(id);
+    if (!entry || !entry->model)
+        return;
+    ++m_programListChanges;
+    entry->model->Append(strings);
+    --m_programListChanges;
+}
+
+int QtDialogWindow::GetListSelection(int id) const
+{
+    const ControlEntry* entry = Find(id);
+    if (!entry || !entry->model)
+        return -1;
+    const QModelIndexList selected = static_cast<QListView*>(entry->widget)->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+bool QtDialogWindow::HasSystemMenu() const
+{
+    return !m_template.caption.empty();
+}
+
+void QtDialogWindow::AppendSystemMenuSeparator()
+{
+    m_systemMenu.push_back({true, 0, {}});
+}
+
+void QtDialogWindow::AppendSystemMenuItem(unsigned command, std::string_view text)
+{
+    m_systemMenu.push_back({false, command, ToQString(text)});
+}
+
+void QtDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t)
+{
+    switch (command & kSysCommandMask) {
+    case kScMinimize:
+        if (!isMinimized())
+            showMinimized();
+        break;
+    case kScClose:
+        DeliverMessage(kWmClose, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void QtDialogWindow::SetIcon(const Icon& icon, bool big)
+{
+    (big ? m_bigIcon : m_smallIcon) = icon;
+    // Qt keeps one window icon in every size.
+    setWindowIcon(ToQIcon(icon));
+}
+
+Icon QtDialogWindow::GetIcon(bool big) const
+{
+    return big ? m_bigIcon : m_smallIcon;
+}
+
+bool QtDialogWindow::IsIconic() const
+{
+    return isMinimized();
+}
+
+Size QtDialogWindow::GetClientSize() const
+{
+    return {width(), height()};
+}
+
+void QtDialogWindow::InvalidateRect(const Rect& rect, bool)
+{
+    update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+}
+
+void QtDialogWindow::DefaultPaint()
+{
+    // Qt has painted the background and the controls paint themselves.
+}
+
+void QtDialogWindow::EraseIconBackground()
+{}
+
+void QtDialogWindow::DrawIcon(const Icon& icon, int x, int y)
+{
+    if (!m_painter || !icon)
+        return;
+    if (!(icon == m_drawnIcon)) {
+        m_drawnPicture = ToQIcon(icon);
+        m_drawnIcon = icon;
+    }
+    m_drawnPicture.paint(m_painter, QRect(x, y, kStandardIconSize, kStandardIconSize));
+}
+
+void QtDialogWindow::ShowWindow(int showCommand)
+{
+    if (showCommand == kSwHide) {
+        hide();
+        return;
+    }
+    showNormal();
+    raise();
+}
+
+void QtDialogWindow::ShowMessageBox(std::string_view text)
+{
+    QMessageBox box(QMessageBox::Warning, m_windowSystem.ApplicationTitle(), ToQString(text), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void QtDialogWindow::EndDialog(int result)
+{
+    m_result = result;
+    m_ended = true;
+    hide();
+    if (m_modalLoop)
+        m_modalLoop->exit();
+}
+
+int QtDialogWindow::RunModal()
+{
+    // A dialog ended before its run (while it initialised) is never shown.
+    if (!m_ended) {
+        if (parentWidget())
+            setWindowModality(Qt::WindowModal);
+        if (!focusWidget()) {
+            const auto first = std::find_if(m_controls.begin(), m_controls.end(),
+                                            [](const ControlEntry& entry) { return TakesTabFocus(*entry.widget); });
+            if (first != m_controls.end())
+                first->widget->setFocus(Qt::OtherFocusReason);
+        }
+        ShowWindow(kSwShowNormal);
+        activateWindow();
+
+        // Not QDialog::exec(): hiding the window would end that loop, and a dialog may hide and live on.
+        QEventLoop loop;
+        m_modalLoop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        m_modalLoop = nullptr;
+    }
+    // Without EndDialog the loop ended because the application quits.
+    const int result = m_ended ? m_result : -1;
+    if (!m_ended)
+        hide();
+    m_ended = false;
+    return result;
+}
+
+void QtDialogWindow::DeliverMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (m_events)
+        m_events->OnMessage(message, wParam, lParam);
+}
+
+void QtDialogWindow::BringToFront()
+{
+    raise();
+    activateWindow();
+}
+
+void QtDialogWindow::DeliverCommand(int id, Notify code)
+{
+    if (m_events)
+        m_events->OnCommand(id, code);
+}
+
+void QtDialogWindow::DeliverSysCommand(unsigned command)
+{
+    if (m_events)
+        m_events->OnSysCommand(command, 0);
+}
+
+void QtDialogWindow::reject()
+{
+    // Escape is the cancel command; the dialog decides whether it ends.
+    DeliverCommand(kIdCancel, Notify::Clicked);
+}
+
+void QtDialogWindow::changeEvent(QEvent* event)
+{
+    // Only the window manager's minimising is reported: the program's own goes through DefaultSysCommand.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (isMinimized() && !(change->oldState() & Qt::WindowMinimized))
+            DeliverSysCommand(kScMinimize);
+    }
+    QDialog::changeEvent(event);
+}
+
+void QtDialogWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    DeliverMessage(kWmClose, 0, 0);
+}
+
+void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The window's background stands for the system menu; static texts and icons are background too.
+    QWidget* child = childAt(event->pos());
+    if ((child && !qobject_cast<QLabel*>(child)) || !HasSystemMenu()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    ShowSystemMenu(event->globalPos());
+}
+
+void QtDialogWindow::ShowSystemMenu(const QPoint& globalPosition)
+{
+    QMenu menu(this);
+    QAction* minimise = menu.addAction(QStringLiteral("최소화(&N)"));
+    minimise->setData(kScMinimize);
+    minimise->setEnabled(m_template.minimizeBox && !isMinimized());
+    for (const SystemMenuEntry& entry : m_systemMenu) {
+        if (entry.separator)
+            menu.addSeparator();
+        else
+            menu.addAction(entry.text)->setData(entry.command);
+    }
+    if (const QAction* chosen = menu.exec(globalPosition))
+        DeliverSysCommand(chosen->data().toUInt());
+}
+
+void QtDialogWindow::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_events)
+        return;
+    QPainter painter(this);
+    m_painter = &painter;
+    m_events->OnPaint();
+    m_painter = nullptr;
+}
+
+bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A popup (an edit's own context menu) takes the focus only for a moment; Windows keeps it in the edit.
+    if (event->type() == QEvent::FocusOut && m_events &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        for (const ControlEntry& entry : m_controls) {
+            if (entry.widget == watched && entry.kind == ControlKind::Edit && entry.id != -1) {
+                DeliverCommand(entry.id, Notify::KillFocus);
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace Platform

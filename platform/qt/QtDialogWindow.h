@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// A dialog window built from a template: its controls placed by the dialog-unit rule, its Qt signals and events
+// turned into calls of the dialog's IDialogEvents, and its own modal run.
+#pragma once
+
+#include "platform/DialogTemplate.h"
+#include "platform/IDialogEvents.h"
+#include "platform/IDialogWindow.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include <vector>
+
+class QEventLoop;
+class QListView;
+class QPainter;
+
+namespace Platform {
+
+class QtListModel;
+class QtWindowSystem;
+
+// A child window must be destroyed before its parent (as the nested modal runs of dialogs ensure): the parent's
+// Qt destructor would delete it otherwise.
+class QtDialogWindow : public QDialog, public IDialogWindow {
+    Q_OBJECT
+
+public:
+    // `dialog` is kept by reference and must outlive the window.
+    QtDialogWindow(const DialogTemplate& dialog, IDialogEvents& events, const QtWindowSystem& windowSystem,
+                   QtDialogWindow* parent);
+    ~QtDialogWindow() override;
+
+    std::string GetItemText(int id) const override;
+    void SetItemText(int id, std::string_view text) override;
+    void ResetList(int id) override;
+    int GetListCount(int id) const override;
+    void AppendListStrings(int id, const std::vector<std::string_view>& strings) override;
+    int GetListSelection(int id) const override;
+    bool HasSystemMenu() const override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned command, std::string_view text) override;
+    void DefaultSysCommand(unsigned command, std::intptr_t param) override;
+    void SetIcon(const Icon& icon, bool big) override;
+    Icon GetIcon(bool big) const override;
+    bool IsIconic() const override;
+    Size GetClientSize() const override;
+    void InvalidateRect(const Rect& rect, bool erase) override;
+    void DefaultPaint() override;
+    void EraseIconBackground() override;
+    void DrawIcon(const Icon& icon, int x, int y) override;
+    void ShowWindow(int showCommand) override;
+    void ShowMessageBox(std::string_view text) override;
+    void EndDialog(int result) override;
+
+    // Shows the window and runs an event loop until EndDialog; gives its result, -1 when the application quit.
+    int RunModal();
+    // A message for the dialog as if posted to it, delivered now.
+    void DeliverMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    void BringToFront();
+
+    const DialogTemplate& Template() const { return m_template; }
+    // The widget of control `id`; null for -1 and unknown ids.
+    QWidget* Control(int id) const;
+
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ControlEntry {
+        int id;
+        ControlKind kind;
+        QWidget* widget;
+        QtListModel* model; // list boxes only
+        QString text;       // static texts: the text as the program gave it
+    };
+    struct SystemMenuEntry {
+        bool separator;
+        unsigned command;
+        QString text;
+    };
+
+    // Dialog units to pixels by the Windows rule, for this window's font.
+    QRect ToPixels(int x, int y, int width, int height) const;
+    void CreateControls();
+    QWidget* CreateControl(const ControlTemplate& control, ControlEntry& entry);
+    void ConnectList(int id, QListView& view);
+    const ControlEntry* Find(int id) const;
+    ControlEntry* Find(int id);
+    void ShowSystemMenu(const QPoint& globalPosition);
+    void DeliverCommand(int id, Notify code);
+    void DeliverSysCommand(unsigned command);
+
+    const DialogTemplate& m_template;
+    IDialogEvents* m_events; // null once the window is being destroyed
+    const QtWindowSystem& m_windowSystem;
+    int m_baseX = 1;
+    int m_baseY = 1;
+    std::vector<ControlEntry> m_controls;
+    std::vector<SystemMenuEntry> m_systemMenu;
+    int m_programListChanges = 0;
+    Icon m_bigIcon;
+    Icon m_smallIcon;
+    QPainter* m_painter = nullptr;
+    Icon m_drawnIcon; // the last icon drawn and its picture, as a file's icon is looked up in the theme
+    QIcon m_drawnPicture;
+    QEventLoop* m_modalLoop = nullptr;
+    bool m_ended = false;
+    int m_result = 0;
+};
+
+} // namespace Platform

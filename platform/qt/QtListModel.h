@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// The strings of a list box, for a list view: appended in one insertion, so a long list fills quickly.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+class QtListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void Clear();
+    void Append(const std::vector<std::string_view>& strings);
+    int Count() const { return static_cast<int>(m_strings.size()); }
+
+private:
+    std::vector<QString> m_strings;
+};
+
+} // namespace Platform

@@ -1,0 +1,828 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/QtDialogWindow.h"
+#include "app/Resources.h"
+#include "platform/qt/QtWindowSystem.h"
+#include "tests/qt/RecordingEvents.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+using Platform::ControlKind;
+using Platform::Icon;
+using Platform::QtDialogWindow;
+
+namespace {
+
+// The dialog-unit rule of Windows dialogs: base units from the dialog font, each value scaled with rounding.
+QRect DialogUnitsToPixels(const QWidget& dialog, int x, int y, int width, int height)
+{
+    const QFontMetrics metrics(dialog.font());
+    const int baseX =
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) /
+        2;
+    const int baseY = metrics.height();
+    const auto scale = [](int value, int base, int divisor) { return (value * base + divisor / 2) / divisor; };
+    return QRect(scale(x, baseX, 4), scale(y, baseY, 8), scale(width, baseX, 4), scale(height, baseY, 8));
+}
+
+const Platform::DialogTemplate& TemplateNamed(const QString& name)
+{
+    return name == QLatin1String("about") ? Resources::AboutBox() : Resources::MainDialog();
+}
+
+// A dialog for the rules of static texts: an access key that leads to the next control, and a text shown as it is.
+const Platform::DialogTemplate& LabelDialog()
+{
+    static const Platform::DialogTemplate dialog{
+        500,
+        "레이블",
+        120,
+        60,
+        "MS Shell Dlg",
+        9,
+        true,
+        false,
+        false,
+        {
+            {10, ControlKind::Static, "이름(&N)", 5, 5, 40, 8},
+            {11, ControlKind::Edit, "", 50, 5, 60, 12},
+            {12, ControlKind::Static, "A&B", 5, 25, 40, 8, 0, true},
+            {13, ControlKind::Static, "C&&D", 5, 40, 40, 8},
+            {14, ControlKind::Edit, "", 50, 40, 60, 12},
+        },
+    };
+    return dialog;
+}
+
+QString WidgetText(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    return {};
+}
+
+} // namespace
+
+class QtDialogWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void controlsFollowTheTemplate_data();
+    void controlsFollowTheTemplate();
+    void unaddressableControlsExist();
+    void windowFollowsTheTemplate_data();
+    void windowFollowsTheTemplate();
+    void tabOrderIsTemplateOrder();
+    void runButtonIsTheOnlyDefault();
+    void enterClicksTheDefaultOrFocusedButton_data();
+    void enterClicksTheDefaultOrFocusedButton();
+    void accessKeysClickButtons_data();
+    void accessKeysClickButtons();
+    void escapeIsCancelAndKeepsTheWindow();
+    void closeIsWmCloseAndKeepsTheWindow();
+    void buttonClicksReachOnCommand_data();
+    void buttonClicksReachOnCommand();
+    void userSelectionChangesAreReported();
+    void programListChangesAreNotReported();
+    void listKeepsItsSelection();
+    void doubleClickSelectsThenReports();
+    void longListIsOneInsertion();
+    void leavingAnEditReportsKillFocus_data();
+    void leavingAnEditReportsKillFocus();
+    void itemTextRoundTrip_data();
+    void itemTextRoundTrip();
+    void staticTextAccessKeys();
+    void contextMenuIsTheSystemMenu_data();
+    void contextMenuIsTheSystemMenu();
+    void contextMenuOnlyOnBackground_data();
+    void contextMenuOnlyOnBackground();
+    void windowManagerMinimiseIsScMinimize();
+    void defaultSysCommands();
+    void showWindowHidesAndRestores();
+    void paintDrawsIconsAtClientPixels();
+    void iconsAreKept();
+    void messageBoxIsAWarningWithTheTitle();
+
+private:
+    QtDialogWindow& Make(const Platform::DialogTemplate& dialog);
+    void ShowAndActivate(QtDialogWindow& window);
+    QListView& List(QtDialogWindow& window);
+    QPoint RowCentre(QListView& view, int row);
+
+    std::unique_ptr<Platform::QtWindowSystem> m_windowSystem;
+    RecordingEvents m_events;
+    std::unique_ptr<Platform::IDialogWindow> m_window;
+};
+
+void QtDialogWindowTest::init()
+{
+    m_windowSystem = std::make_unique<Platform::QtWindowSystem>();
+    m_windowSystem->SetApplicationTitle("Quillrun");
+    m_events = RecordingEvents();
+}
+
+void QtDialogWindowTest::cleanup()
+{
+    m_window.reset();
+    m_windowSystem.reset();
+}
+
+QtDialogWindow& QtDialogWindowTest::Make(const Platform::DialogTemplate& dialog)
+{
+    m_window = m_windowSystem->CreateDialogWindow(dialog, m_events, nullptr);
+    auto* window = dynamic_cast<QtDialogWindow*>(m_window.get());
+    if (!window)
+        qFatal("the Qt window system made no Qt dialog window");
+    return *window;
+}
+
+void QtDialogWindowTest::ShowAndActivate(QtDialogWindow& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qFatal("the dialog never became active");
+    // The focus rests where leaving it reports nothing, so only what a test does is recorded.
+    if (QWidget* list = window.Control(Resources::kIdShortcutList))
+        list->setFocus(Qt::OtherFocusReason);
+    m_events.calls.clear();
+}
+
+QListView& QtDialogWindowTest::List(QtDialogWindow& window)
+{
+    auto* view = qobject_cast<QListView*>(window.Control(Resources::kIdShortcutList));
+    if (!view)
+        qFatal("the shortcut list is no list view");
+    return *view;
+}
+
+QPoint QtDialogWindowTest::RowCentre(QListView& view, int row)
+{
+    return view.visualRect(view.model()->index(row, 0)).center();
+}
+
+void QtDialogWindowTest::controlsFollowTheTemplate_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("dialogUnits");
+
+    QTest::newRow("path edit") << "main" << 1000 << "QLineEdit"
+                               << "" << QRect(42, 23, 246, 12);
+    QTest::newRow("parameter edit") << "main" << 1001 << "QLineEdit"
+                                    << "" << QRect(7, 49, 281, 12);
+    QTest::newRow("parameter label") << "main" << 1006 << "QLabel"
+                                     << "파라미터" << QRect(9, 39, 29, 8);
+    QTest::newRow("find file button") << "main" << 1002 << "QPushButton"
+                                      << "파일 찾기 (&F)" << QRect(187, 12, 49, 12);
+    QTest::newRow("run button") << "main" << 1007 << "QPushButton"
+                                << "바로가기 실행 (&E)" << QRect(7, 173, 94, 12);
+    QTest::newRow("shortcut list") << "main" << 1010 << "QListView"
+                                   << "" << QRect(7, 99, 228, 70);
+    QTest::newRow("add button") << "main" << 1011 << "QPushButton"
+                                << "추가 (&A)" << QRect(239, 98, 49, 22);
+    QTest::newRow("current file label") << "main" << 1018 << "QLabel"
+                                        << "" << QRect(91, 191, 197, 10);
+    QTest::newRow("about OK button") << "about" << 1 << "QPushButton"
+                                     << "확인" << QRect(178, 7, 50, 16);
+}
+
+void QtDialogWindowTest::controlsFollowTheTemplate()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, id);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+    QFETCH(QRect, dialogUnits);
+
+    QtDialogWindow& window = Make(TemplateNamed(dialog));
+    QWidget* control = window.Control(id);
+    QVERIFY(control);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
+    QCOMPARE(WidgetText(control), text);
+    QCOMPARE(control->geometry(),
+             DialogUnitsToPixels(window, dialogUnits.x(), dialogUnits.y(), dialogUnits.width(), dialogUnits.height()));
+}
+
+void QtDialogWindowTest::unaddressableControlsExist()
+{
+    QtDialogWindow& main = Make(Resources::MainDialog());
+    QCOMPARE(main.GetItemText(-1), std::string());
+    main.SetItemText(-1, "바뀜");
+    QLabel* caption = nullptr;
+    for (QLabel* label : main.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("현재 로드 중인 CFG 파일 :"))
+            caption = label;
+    }
+    QVERIFY(caption);
+    QCOMPARE(caption->geometry(), DialogUnitsToPixels(main, 7, 191, 81, 10));
+
+    QtDialogWindow& about = Make(Resources::AboutBox());
+    QLabel* version = nullptr;
+    QLabel* icon = nullptr;
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Quillrun Version 0.7"))
+            version = label;
+        if (!label->pixmap().isNull())
+            icon = label;
+    }
+    QVERIFY(version);
+    QCOMPARE(version->geometry(), DialogUnitsToPixels(about, 40, 10, 119, 8));
+    QVERIFY(icon);
+    const QRect iconPlace = DialogUnitsToPixels(about, 11, 17, 0, 0);
+    QCOMPARE(icon->geometry(), QRect(iconPlace.topLeft(), QSize(32, 32)));
+    QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+}
+
+void QtDialogWindowTest::windowFollowsTheTemplate_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("dialogUnits");
+    QTest::addColumn<bool>("minimizeBox");
+    QTest::addColumn<bool>("ownWindow");
+
+    QTest::newRow("main dialog") << "main"
+                                 << "Quillrun" << QSize(295, 209) << true << true;
+    QTest::newRow("about box") << "about"
+                               << "Quillrun 정보" << QSize(235, 55) << false << false;
+}
+
+void QtDialogWindowTest::windowFollowsTheTemplate()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, caption);
+    QFETCH(QSize, dialogUnits);
+    QFETCH(bool, minimizeBox);
+    QFETCH(bool, ownWindow);
+
+    QtDialogWindow& window = Make(TemplateNamed(dialog));
+    QCOMPARE(window.windowTitle(), caption);
+    QCOMPARE(window.font().pointSize(), 9);
+    QCOMPARE(window.font().family(), QApplication::font().family());
+
+    const QSize size = DialogUnitsToPixels(window, 0, 0, dialogUnits.width(), dialogUnits.height()).size();
+    QCOMPARE(window.minimumSize(), size);
+    QCOMPARE(window.maximumSize(), size);
+    QCOMPARE(window.GetClientSize().width, size.width());
+    QCOMPARE(window.GetClientSize().height, size.height());
+
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint), minimizeBox);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QCOMPARE(window.windowType(), ownWindow ? Qt::Window : Qt::Dialog);
+    QVERIFY(window.HasSystemMenu());
+}
+
+void QtDialogWindowTest::tabOrderIsTemplateOrder()
+{
+    const Platform::DialogTemplate& dialog = Resources::MainDialog();
+    QtDialogWindow& window = Make(dialog);
+    QList<int> expected;
+    for (const Platform::ControlTemplate& control : dialog.controls) {
+        if (control.kind != ControlKind::Static && control.kind != ControlKind::Icon)
+            expected << control.id;
+    }
+    ShowAndActivate(window);
+    window.Control(expected.first())->setFocus(Qt::TabFocusReason);
+
+    QList<int> visited;
+    for (qsizetype step = 0; step <= expected.size(); ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        const auto id = std::find_if(expected.begin(), expected.end(),
+                                     [&](int candidate) { return window.Control(candidate) == focus; });
+        QVERIFY2(id != expected.end(), qPrintable(QStringLiteral("focus on %1").arg(focus->metaObject()->className())));
+        visited << *id;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    // Once round, and back to the first.
+    QCOMPARE(visited, expected + QList<int>{expected.first()});
+}
+
+void QtDialogWindowTest::runButtonIsTheOnlyDefault()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QList<QPushButton*> defaults;
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        QVERIFY(button->autoDefault());
+        if (button->isDefault())
+            defaults << button;
+    }
+    QCOMPARE(defaults, QList<QPushButton*>{qobject_cast<QPushButton*>(window.Control(Resources::kIdRun))});
+}
+
+void QtDialogWindowTest::enterClicksTheDefaultOrFocusedButton_data()
+{
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("clicked");
+
+    QTest::newRow("in the path edit") << 1000 << 1007;
+    QTest::newRow("in the name edit") << 1012 << 1007;
+    QTest::newRow("in the list") << 1010 << 1007;
+    QTest::newRow("on the find file button") << 1002 << 1002;
+    QTest::newRow("on the add button") << 1011 << 1011;
+}
+
+void QtDialogWindowTest::enterClicksTheDefaultOrFocusedButton()
+{
+    QFETCH(int, focused);
+    QFETCH(int, clicked);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+    window.Control(focused)->setFocus(Qt::TabFocusReason);
+    m_events.calls.clear();
+
+    QTest::keyClick(window.Control(focused), Qt::Key_Return);
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command %1 Clicked").arg(clicked)});
+}
+
+void QtDialogWindowTest::accessKeysClickButtons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("clicked");
+
+    QTest::newRow("F finds a file") << int(Qt::Key_F) << 1002;
+    QTest::newRow("E runs") << int(Qt::Key_E) << 1007;
+    QTest::newRow("S saves") << int(Qt::Key_S) << 1008;
+    QTest::newRow("L loads") << int(Qt::Key_L) << 1009;
+    QTest::newRow("A adds") << int(Qt::Key_A) << 1011;
+    QTest::newRow("M modifies") << int(Qt::Key_M) << 1022;
+}
+
+void QtDialogWindowTest::accessKeysClickButtons()
+{
+    QFETCH(int, key);
+    QFETCH(int, clicked);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+    // From a list, which has no use for letters with Alt.
+    window.Control(Resources::kIdShortcutList)->setFocus(Qt::TabFocusReason);
+    m_events.calls.clear();
+
+    QTest::keyClick(window.windowHandle(), Qt::Key(key), Qt::AltModifier);
+    // A button pressed by its access key shows itself pressed for a moment before it clicks.
+    QTRY_COMPARE(m_events.calls, QStringList{QStringLiteral("Command %1 Clicked").arg(clicked)});
+}
+
+void QtDialogWindowTest::escapeIsCancelAndKeepsTheWindow()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+    window.Control(Resources::kIdPath)->setFocus(Qt::TabFocusReason);
+    m_events.calls.clear();
+
+    QTest::keyClick(window.Control(Resources::kIdPath), Qt::Key_Escape);
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command 2 Clicked")});
+    QCoreApplication::processEvents();
+    QVERIFY(window.isVisible());
+}
+
+void QtDialogWindowTest::closeIsWmCloseAndKeepsTheWindow()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+
+    QVERIFY(!window.close());
+    QCOMPARE(m_events.calls, QStringList{RecordingEvents::Message(Platform::kWmClose, 0, 0)});
+    QVERIFY(window.isVisible());
+}
+
+void QtDialogWindowTest::buttonClicksReachOnCommand_data()
+{
+    QTest::addColumn<int>("id");
+    for (int id : {1002, 1003, 1007, 1008, 1009, 1011, 1013, 1022})
+        QTest::addRow("button %d", id) << id;
+}
+
+void QtDialogWindowTest::buttonClicksReachOnCommand()
+{
+    QFETCH(int, id);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+
+    QTest::mouseClick(window.Control(id), Qt::LeftButton);
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command %1 Clicked").arg(id)});
+}
+
+void QtDialogWindowTest::userSelectionChangesAreReported()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.AppendListStrings(Resources::kIdShortcutList, {"가방", "나무", "다리"});
+    ShowAndActivate(window);
+    QListView& view = List(window);
+    m_events.calls.clear();
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, RowCentre(view, 1));
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command 1010 SelChange")});
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 1);
+
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(m_events.calls,
+             (QStringList{QStringLiteral("Command 1010 SelChange"), QStringLiteral("Command 1010 SelChange")}));
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 2);
+}
+
+void QtDialogWindowTest::programListChangesAreNotReported()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+    QListView& view = List(window);
+    QCOMPARE(window.GetListCount(Resources::kIdShortcutList), 0);
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), -1);
+
+    window.AppendListStrings(Resources::kIdShortcutList, {"하나", "둘"});
+    window.AppendListStrings(Resources::kIdShortcutList, {"셋"});
+    QCOMPARE(window.GetListCount(Resources::kIdShortcutList), 3);
+    QCOMPARE(view.model()->index(2, 0).data().toString(), QStringLiteral("셋"));
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), -1);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, RowCentre(view, 2));
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 2);
+    m_events.calls.clear();
+
+    // Appending keeps the selection; resetting clears it; neither is the user's doing.
+    window.AppendListStrings(Resources::kIdShortcutList, {"넷"});
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 2);
+    window.ResetList(Resources::kIdShortcutList);
+    QCOMPARE(window.GetListCount(Resources::kIdShortcutList), 0);
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), -1);
+    window.AppendListStrings(Resources::kIdShortcutList, {"다섯", "여섯"});
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_events.calls, QStringList());
+}
+
+void QtDialogWindowTest::listKeepsItsSelection()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.AppendListStrings(Resources::kIdShortcutList, {"가", "나"});
+    ShowAndActivate(window);
+    QListView& view = List(window);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, RowCentre(view, 0));
+    m_events.calls.clear();
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(view, 0));
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, view.viewport()->height() - 3));
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 0);
+    QCOMPARE(m_events.calls, QStringList());
+}
+
+void QtDialogWindowTest::doubleClickSelectsThenReports()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.AppendListStrings(Resources::kIdShortcutList, {"가", "나", "다"});
+    ShowAndActivate(window);
+    QListView& view = List(window);
+    m_events.calls.clear();
+
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, view.viewport()->mapTo(&window, RowCentre(view, 2)));
+    QCOMPARE(m_events.calls,
+             (QStringList{QStringLiteral("Command 1010 SelChange"), QStringLiteral("Command 1010 DblClk")}));
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 2);
+
+    // On the item already selected, only the double click.
+    m_events.calls.clear();
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, view.viewport()->mapTo(&window, RowCentre(view, 2)));
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command 1010 DblClk")});
+}
+
+void QtDialogWindowTest::longListIsOneInsertion()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QAbstractItemModel* model = List(window).model();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i)
+        names.push_back("바로가기 " + std::to_string(i));
+    std::vector<std::string_view> views(names.begin(), names.end());
+    window.AppendListStrings(Resources::kIdShortcutList, views);
+    window.AppendListStrings(Resources::kIdShortcutList, {"끝"});
+
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 9999);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 10000);
+    QCOMPARE(window.GetListCount(Resources::kIdShortcutList), 10001);
+    QCOMPARE(model->index(1234, 0).data().toString(), QStringLiteral("바로가기 1234"));
+}
+
+void QtDialogWindowTest::leavingAnEditReportsKillFocus_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("path") << 1000;
+    QTest::newRow("parameter") << 1001;
+    QTest::newRow("name") << 1012;
+}
+
+void QtDialogWindowTest::leavingAnEditReportsKillFocus()
+{
+    QFETCH(int, id);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+    window.Control(id)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), window.Control(id));
+    m_events.calls.clear();
+
+    QTest::keyClick(window.Control(id), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != window.Control(id));
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command %1 KillFocus").arg(id)});
+}
+
+void QtDialogWindowTest::itemTextRoundTrip_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("path edit") << 1000 << "/home/사용자/프로그램/실행기";
+    QTest::newRow("name edit") << 1012 << "바로가기 이름 & 설명";
+    QTest::newRow("long parameter") << 1001 << QString(40000, u'가');
+    QTest::newRow("current file label") << 1018 << "./CFG/목록.xml";
+    QTest::newRow("label with an ampersand") << 1018 << "A&B 목록";
+    QTest::newRow("label with markup") << 1018 << "<b>굵게</b>";
+    QTest::newRow("button") << 1007 << "실행 (&R)";
+    QTest::newRow("emptied edit") << 1000 << "";
+}
+
+void QtDialogWindowTest::itemTextRoundTrip()
+{
+    QFETCH(int, id);
+    QFETCH(QString, text);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.SetItemText(Resources::kIdPath, "먼저");
+    window.SetItemText(id, text.toStdString());
+    QCOMPARE(window.GetItemText(id), text.toStdString());
+    // Shown as given: no markup, no access key read into a label's text.
+    QCOMPARE(WidgetText(window.Control(id)), text);
+    if (auto* label = qobject_cast<QLabel*>(window.Control(id)))
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void QtDialogWindowTest::staticTextAccessKeys()
+{
+    QtDialogWindow& window = Make(LabelDialog());
+    auto* withKey = qobject_cast<QLabel*>(window.Control(10));
+    auto* noPrefix = qobject_cast<QLabel*>(window.Control(12));
+    auto* escaped = qobject_cast<QLabel*>(window.Control(13));
+    QVERIFY(withKey && noPrefix && escaped);
+    QCOMPARE(withKey->buddy(), window.Control(11));
+    QCOMPARE(noPrefix->buddy(), nullptr);
+    QCOMPARE(noPrefix->text(), QStringLiteral("A&B"));
+    QCOMPARE(window.GetItemText(12), std::string("A&B"));
+    // Without an access key there is no buddy, and a doubled '&' shows as one.
+    QCOMPARE(escaped->buddy(), nullptr);
+    QCOMPARE(escaped->text(), QStringLiteral("C&D"));
+
+    ShowAndActivate(window);
+    window.Control(14)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), window.Control(11));
+
+    // A program's text in a label with a buddy is shown literally too.
+    window.SetItemText(10, "A&B");
+    QCOMPARE(window.GetItemText(10), std::string("A&B"));
+    QCOMPARE(withKey->text(), QStringLiteral("A&&B"));
+}
+
+void QtDialogWindowTest::contextMenuIsTheSystemMenu_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList none;
+    QTest::newRow("minimise") << "main" << 0 << QStringList{QStringLiteral("SysCommand 61472 0")};
+    QTest::newRow("appended item") << "main" << 2 << QStringList{QStringLiteral("SysCommand 16 0")};
+    QTest::newRow("minimise without a minimise box") << "about" << 0 << none;
+    QTest::newRow("appended item without a minimise box")
+        << "about" << 2 << QStringList{QStringLiteral("SysCommand 16 0")};
+}
+
+void QtDialogWindowTest::contextMenuIsTheSystemMenu()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, item);
+    QFETCH(QStringList, expected);
+
+    QtDialogWindow& window = Make(TemplateNamed(dialog));
+    window.AppendSystemMenuSeparator();
+    window.AppendSystemMenuItem(Resources::kIdmAboutBox, "Quillrun 정보(&A)...");
+    ShowAndActivate(window);
+    m_events.calls.clear();
+
+    const QPoint background(window.width() - 3, window.height() - 3);
+    QVERIFY(!window.childAt(background));
+
+    QStringList texts;
+    QList<bool> enabled;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        const QList<QAction*> actions = menu->actions();
+        for (QAction* action : actions) {
+            texts << action->text();
+            enabled << action->isEnabled();
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actions.at(item)).center());
+        if (menu->isVisible())
+            menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, background, window.mapToGlobal(background));
+    QApplication::sendEvent(&window, &event);
+
+    QCOMPARE(texts, (QStringList{QStringLiteral("최소화(&N)"), QString(), QStringLiteral("Quillrun 정보(&A)...")}));
+    QCOMPARE(enabled.at(0), window.Template().minimizeBox);
+    QCOMPARE(m_events.calls, expected);
+}
+
+void QtDialogWindowTest::contextMenuOnlyOnBackground_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("on a button") << 1002 << false;
+    QTest::newRow("on the list") << 1010 << false;
+    QTest::newRow("on a static text") << 1017 << true;
+}
+
+void QtDialogWindowTest::contextMenuOnlyOnBackground()
+{
+    QFETCH(int, id);
+    QFETCH(bool, opens);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+    QWidget* target = window.Control(id);
+    if (auto* view = qobject_cast<QListView*>(target))
+        target = view->viewport();
+
+    bool opened = false;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened = qobject_cast<QMenu*>(popup) && popup->parentWidget() == &window;
+            popup->close();
+        }
+    });
+    const QPoint centre = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre, target->mapToGlobal(centre));
+    QApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, opens);
+}
+
+void QtDialogWindowTest::windowManagerMinimiseIsScMinimize()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+
+    // As a window manager does it: the state changes from outside the widget.
+    window.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    QTRY_VERIFY(window.IsIconic());
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("SysCommand 61472 0")});
+}
+
+void QtDialogWindowTest::defaultSysCommands()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+
+    window.DefaultSysCommand(Platform::kScMinimize, 0);
+    QVERIFY(window.IsIconic());
+    window.DefaultSysCommand(Platform::kScMinimize, 0);
+    QVERIFY(window.IsIconic());
+    QCoreApplication::processEvents();
+    // The program's own minimising is not reported back to it.
+    QCOMPARE(m_events.calls, QStringList());
+
+    window.DefaultSysCommand(Platform::kScClose, 0);
+    QCOMPARE(m_events.calls, QStringList{RecordingEvents::Message(Platform::kWmClose, 0, 0)});
+}
+
+void QtDialogWindowTest::showWindowHidesAndRestores()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.ShowWindow(Platform::kSwShow);
+    QVERIFY(window.isVisible());
+    window.ShowWindow(Platform::kSwHide);
+    QVERIFY(!window.isVisible());
+
+    window.ShowWindow(Platform::kSwShowDefault);
+    QVERIFY(window.isVisible());
+    window.DefaultSysCommand(Platform::kScMinimize, 0);
+    QVERIFY(window.IsIconic());
+    window.ShowWindow(Platform::kSwShowNormal);
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.IsIconic());
+}
+
+void QtDialogWindowTest::paintDrawsIconsAtClientPixels()
+{
+    QtDialogWindow& window = Make(Resources::AboutBox());
+    const QImage plain = window.grab().toImage();
+    QVERIFY(m_events.paints > 0);
+
+    // A place on the background: the controls paint over their parent, as they do on Windows.
+    const QRect place(window.width() / 2 - 16, window.height() - 33, 32, 32);
+    for (const QPoint corner : {place.topLeft(), place.topRight(), place.bottomLeft(), place.bottomRight()})
+        QVERIFY(!window.childAt(corner));
+    m_events.onPaint = [&] {
+        window.DefaultPaint();
+        window.EraseIconBackground();
+        window.DrawIcon(Icon::FromResource(Resources::kIdFolderIcon), place.x(), place.y());
+    };
+    const QImage drawn = window.grab().toImage();
+
+    QImage expected = plain;
+    {
+        QPainter painter(&expected);
+        QIcon(QStringLiteral(":/icons/132.png")).paint(&painter, place);
+    }
+    QVERIFY(drawn != plain);
+    QCOMPARE(drawn, expected);
+
+    // Outside a paint there is nothing to draw on.
+    window.DrawIcon(Icon::FromResource(Resources::kIdFolderIcon), 0, 0);
+}
+
+void QtDialogWindowTest::iconsAreKept()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QCOMPARE(window.GetIcon(true), Icon());
+
+    const Icon main = Icon::FromResource(Resources::kIdMainIcon);
+    window.SetIcon(main, true);
+    QCOMPARE(window.GetIcon(true), main);
+    QCOMPARE(window.GetIcon(false), Icon());
+    window.SetIcon(main, false);
+    QCOMPARE(window.GetIcon(false), main);
+
+    const QImage shown = window.windowIcon().pixmap(QSize(32, 32)).toImage();
+    const QImage resource = QIcon(QStringLiteral(":/icons/128.png")).pixmap(QSize(32, 32)).toImage();
+    QVERIFY(!resource.isNull());
+    QCOMPARE(shown, resource);
+}
+
+void QtDialogWindowTest::messageBoxIsAWarningWithTheTitle()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    qsizetype buttons = 0;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->buttons().size();
+        parent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    window.ShowMessageBox("프로그램 경로를 입력해주세요. <b>");
+
+    QCOMPARE(title, QStringLiteral("Quillrun"));
+    QCOMPARE(text, QStringLiteral("프로그램 경로를 입력해주세요. <b>"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(buttons, 1);
+    QCOMPARE(parent, &window);
+}
+
+QTEST_MAIN(QtDialogWindowTest)
+#include "QtDialogWindowTest.moc"

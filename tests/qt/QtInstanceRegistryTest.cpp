@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/QtInstanceRegistry.h"
+#include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtWindowSystem.h"
+#include "tests/qt/RecordingEvents.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using Platform::QtDialogWindow;
+using Platform::QtInstanceRegistry;
+
+namespace {
+
+constexpr std::string_view kDialogClass = "#32770";
+
+Platform::DialogTemplate Titled(std::string_view caption)
+{
+    return {7, caption, 100,  40,   "MS Shell Dlg",
+            9, true,    true, true, {{1, Platform::ControlKind::DefPushButton, "확인", 10, 10, 40, 14}}};
+}
+
+// A remote window's question answered while this thread's event loop serves the window.
+std::optional<bool> RemoteIsIconic(std::string_view title)
+{
+    auto answer = std::async(std::launch::async, [title]() -> std::optional<bool> {
+        QtInstanceRegistry registry;
+        const auto remote = registry.FindWindow(kDialogClass, title);
+        if (!remote)
+            return std::nullopt;
+        return remote->IsIconic();
+    });
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return answer.get();
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+class QtInstanceRegistryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void lockIsHeldByTheFirstOnly();
+    void runtimeDirectory_data();
+    void runtimeDirectory();
+    void firstCaptionedTopLevelWindowIsFound();
+    void windowsWithoutTheLockAreNotFound();
+    void postedMessagesArriveExactly_data();
+    void postedMessagesArriveExactly();
+    void showAndForegroundRequests();
+    void iconicIsAnswered();
+    void malformedRequestsAreIgnored();
+    void staleSocketDoesNotStopANewCopy();
+    void liveSocketIsKept();
+    void socketGoesWithTheRegistry();
+
+private:
+    QTemporaryDir m_runtime;
+};
+
+void QtInstanceRegistryTest::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QCOMPARE(QtInstanceRegistry::RuntimeDirectory(), m_runtime.path());
+}
+
+void QtInstanceRegistryTest::lockIsHeldByTheFirstOnly()
+{
+    auto first = std::make_unique<QtInstanceRegistry>();
+    QtInstanceRegistry second;
+    QCOMPARE(first->CreateMutex("LockTest"), false);
+    first->ReleaseMutex();
+    // Each registry opens the file anew, and flock locks belong to the open file: they conflict in one process.
+    QCOMPARE(second.CreateMutex("LockTest"), true);
+    QCOMPARE(second.CreateMutex("OtherName"), false);
+
+    const QString lockFile = m_runtime.filePath(QStringLiteral("LockTest.lock"));
+    QVERIFY(QFile::exists(lockFile));
+    QCOMPARE(ModeOf(lockFile) & 0077, mode_t(0));
+
+    first.reset();
+    QtInstanceRegistry third;
+    QCOMPARE(third.CreateMutex("LockTest"), false);
+    QCOMPARE(second.CreateMutex("LockTest"), true);
+}
+
+void QtInstanceRegistryTest::runtimeDirectory_data()
+{
+    QTest::addColumn<QString>("runtimeDir");
+    QTest::addColumn<QString>("fallbackDir");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("private runtime dir") << "0700"
+                                         << "missing"
+                                         << "runtime";
+    QTest::newRow("runtime dir open to the group") << "0750"
+                                                   << "missing"
+                                                   << "fallback";
+    QTest::newRow("runtime dir of another user") << "foreign"
+                                                 << "missing"
+                                                 << "fallback";
+    QTest::newRow("runtime dir not set") << "unset"
+                                         << "missing"
+                                         << "fallback";
+    QTest::newRow("relative runtime dir") << "relative"
+                                          << "missing"
+                                          << "fallback";
+    QTest::newRow("fallback made before") << "unset"
+                                          << "0700"
+                                          << "fallback";
+    QTest::newRow("fallback is a symlink") << "unset"
+                                           << "symlink"
+                                           << "none";
+    QTest::newRow("fallback open to others") << "unset"
+                                             << "0755"
+                                             << "none";
+    QTest::newRow("fallback of another user") << "unset"
+                                              << "foreign"
+                                              << "none";
+}
+
+void QtInstanceRegistryTest::runtimeDirectory()
+{
+    QFETCH(QString, runtimeDir);
+    QFETCH(QString, fallbackDir);
+    QFETCH(QString, expected);
+
+    if ((runtimeDir == QLatin1String("foreign") || fallbackDir == QLatin1String("foreign")) && ::geteuid() != 0)
+        QSKIP("only root can give a folder to another user");
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString runtime = base.filePath(QStringLiteral("runtime"));
+    const QString parent = base.filePath(QStringLiteral("tmp"));
+    const QString fallback = parent + QStringLiteral("/quillrun-") + QString::number(::getuid());
+    QVERIFY(QDir().mkpath(parent));
+
+    const auto makeDirectory = [](const QString& path, const QString& how) {
+        const QByteArray name = QFile::encodeName(path);
+        if (how == QLatin1String("missing") || how == QLatin1String("unset") || how == QLatin1String("relative"))
+            return true;
+        if (how == QLatin1String("symlink"))
+            return QDir().mkpath(path + QStringLiteral(".target")) &&
+                   ::chmod(QFile::encodeName(path + QStringLiteral(".target")).constData(), 0700) == 0 &&
+                   QFile::link(path + QStringLiteral(".target"), path);
+        const mode_t mode = how == QLatin1String("foreign") ? 0700 : mode_t(how.toUInt(nullptr, 8));
+        return QDir().mkpath(path) && ::chmod(name.constData(), mode) == 0 &&
+               (how != QLatin1String("foreign") || ::chown(name.constData(), 65534, 65534) == 0);
+    };
+    QVERIFY(makeDirectory(runtime, runtimeDir));
+    QVERIFY(makeDirectory(fallback, fallbackDir));
+
+    QByteArray runtimeValue = QFile::encodeName(runtime);
+    if (runtimeDir == QLatin1String("unset"))
+        runtimeValue.clear();
+    if (runtimeDir == QLatin1String("relative"))
+        runtimeValue = "runtime";
+
+    const QString directory =
+        QtInstanceRegistry::RuntimeDirectory(runtimeValue.isEmpty() ? nullptr : runtimeValue.constData(), parent);
+    const QString wanted = expected == QLatin1String("runtime")    ? runtime
+                           : expected == QLatin1String("fallback") ? fallback
+                                                                   : QString();
+    QCOMPARE(directory, wanted);
+    if (expected == QLatin1String("fallback"))
+        QCOMPARE(ModeOf(fallback), mode_t(0700));
+}
+
+void QtInstanceRegistryTest::firstCaptionedTopLevelWindowIsFound()
+{
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("FindTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    const Platform::DialogTemplate untitled = Titled("");
+    const Platform::DialogTemplate first = Titled("FindFirst");
+    const Platform::DialogTemplate second = Titled("FindSecond");
+    const Platform::DialogTemplate child = Titled("FindChild");
+
+    const auto noCaption = windowSystem.CreateDialogWindow(untitled, events, nullptr);
+    QVERIFY(!registry.IsListening());
+    const auto firstWindow = windowSystem.CreateDialogWindow(first, events, nullptr);
+    QVERIFY(registry.IsListening());
+    const auto childWindow = windowSystem.CreateDialogWindow(child, events, firstWindow.get());
+    const auto secondWindow = windowSystem.CreateDialogWindow(second, events, nullptr);
+
+    QtInstanceRegistry other;
+    QVERIFY(other.FindWindow(kDialogClass, "FindFirst"));
+    QVERIFY(!other.FindWindow("QWidget", "FindFirst"));
+    QVERIFY(!other.FindWindow(kDialogClass, "FindSecond"));
+    QVERIFY(!other.FindWindow(kDialogClass, "FindChild"));
+    QVERIFY(!other.FindWindow(kDialogClass, "Missing"));
+}
+
+void QtInstanceRegistryTest::windowsWithoutTheLockAreNotFound()
+{
+    QtInstanceRegistry holder;
+    QVERIFY(!holder.CreateMutex("NoLockTest"));
+    QtInstanceRegistry registry;
+    QVERIFY(registry.CreateMutex("NoLockTest"));
+    QtInstanceRegistry bystander;
+    Platform::QtWindowSystem withLockTaken(&registry);
+    Platform::QtWindowSystem withoutLock(&bystander);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("NoLockWindow");
+
+    const auto a = withLockTaken.CreateDialogWindow(dialog, events, nullptr);
+    const auto b = withoutLock.CreateDialogWindow(dialog, events, nullptr);
+    QVERIFY(!registry.IsListening());
+    QVERIFY(!bystander.IsListening());
+    QVERIFY(!QtInstanceRegistry().FindWindow(kDialogClass, "NoLockWindow"));
+}
+
+void QtInstanceRegistryTest::postedMessagesArriveExactly_data()
+{
+    QTest::addColumn<unsigned>("message");
+    QTest::addColumn<qulonglong>("wParam");
+    QTest::addColumn<qlonglong>("lParam");
+
+    QTest::newRow("tray double click") << 0x464u << 0ull << 0x203ll;
+    QTest::newRow("close") << 0x10u << 0ull << 0ll;
+    QTest::newRow("largest numbers") << std::numeric_limits<unsigned>::max()
+                                     << qulonglong(std::numeric_limits<std::uintptr_t>::max())
+                                     << qlonglong(std::numeric_limits<std::intptr_t>::max());
+    QTest::newRow("negative lParam") << 1u << 2ull << qlonglong(std::numeric_limits<std::intptr_t>::min());
+}
+
+void QtInstanceRegistryTest::postedMessagesArriveExactly()
+{
+    QFETCH(unsigned, message);
+    QFETCH(qulonglong, wParam);
+    QFETCH(qlonglong, lParam);
+
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("PostTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("PostWindow");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+
+    QtInstanceRegistry second;
+    QVERIFY(second.CreateMutex("PostTest"));
+    const auto remote = second.FindWindow(kDialogClass, "PostWindow");
+    QVERIFY(remote);
+    remote->PostMessage(message, std::uintptr_t(wParam), std::intptr_t(lParam));
+    const QStringList expected{RecordingEvents::Message(message, std::uintptr_t(wParam), std::intptr_t(lParam))};
+    QTRY_COMPARE(events.calls, expected);
+}
+
+void QtInstanceRegistryTest::showAndForegroundRequests()
+{
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("ShowTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("ShowWindow");
+    const Platform::DialogTemplate otherDialog = Titled("Elsewhere");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    auto& qtWindow = dynamic_cast<QtDialogWindow&>(*window);
+
+    const auto remote = QtInstanceRegistry().FindWindow(kDialogClass, "ShowWindow");
+    QVERIFY(remote);
+    remote->ShowWindow(Platform::kSwShowDefault);
+    QTRY_VERIFY(qtWindow.isVisible());
+    remote->ShowWindow(Platform::kSwHide);
+    QTRY_VERIFY(!qtWindow.isVisible());
+    remote->ShowWindow(Platform::kSwShow);
+    QTRY_VERIFY(qtWindow.isVisible());
+
+    // The foreground request activates, and only that: it shows nothing.
+    RecordingEvents otherEvents;
+    const auto other = windowSystem.CreateDialogWindow(otherDialog, otherEvents, nullptr);
+    auto& otherWindow = dynamic_cast<QtDialogWindow&>(*other);
+    otherWindow.show();
+    otherWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
+    remote->SetForegroundWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &qtWindow);
+
+    qtWindow.hide();
+    remote->SetForegroundWindow();
+    // Requests of one connection are carried out in order: once the message is in, so is the request before.
+    remote->PostMessage(1, 2, 3);
+    QTRY_COMPARE(events.calls, QStringList{RecordingEvents::Message(1, 2, 3)});
+    QVERIFY(!qtWindow.isVisible());
+}
+
+void QtInstanceRegistryTest::iconicIsAnswered()
+{
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("IconicTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("IconicWindow");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    auto& qtWindow = dynamic_cast<QtDialogWindow&>(*window);
+
+    qtWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&qtWindow));
+    QCOMPARE(RemoteIsIconic("IconicWindow"), std::optional<bool>(false));
+    window->DefaultSysCommand(Platform::kScMinimize, 0);
+    QVERIFY(qtWindow.isMinimized());
+    QCOMPARE(RemoteIsIconic("IconicWindow"), std::optional<bool>(true));
+    QCOMPARE(RemoteIsIconic("NoSuchWindow"), std::optional<bool>());
+}
+
+void QtInstanceRegistryTest::malformedRequestsAreIgnored()
+{
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("GarbageTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("GarbageWindow");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    auto& qtWindow = dynamic_cast<QtDialogWindow&>(*window);
+
+    QLocalSocket client;
+    client.connectToServer(m_runtime.filePath(QStringLiteral("GarbageWindow.socket")));
+    QVERIFY(client.waitForConnected(1000));
+    const auto send = [&client](const QByteArray& bytes) {
+        client.write(bytes);
+        while (client.bytesToWrite() > 0)
+            QVERIFY(client.waitForBytesWritten(1000));
+        // Let the window's side read this piece on its own.
+        QTest::qWait(20);
+    };
+
+    send("bogus\n");
+    send("POST 1 2 3\n");
+    send("post 1 2\n");
+    send("post 1 2 3 4\n");
+    send("post x 2 3\n");
+    send("post 1 2 3x\n");
+    send("post -1 2 3\n");
+    send("post 4294967296 0 0\n");
+    send("post 1  2 3\n");
+    send("post 1 2 3\r\n");
+    send("show\n");
+    send("show 1.5\n");
+    send("foreground now\n");
+    send("post 1 2 " + QByteArray(300, '3') + "\n");
+    // An over-long line in pieces: what follows its first 256 bytes is still part of it.
+    send(QByteArray(200, 'x'));
+    send(QByteArray(200, 'y'));
+    send("post 8 9 10\n");
+    send("post 5 6 7\n");
+
+    QTRY_COMPARE(events.calls, QStringList{RecordingEvents::Message(5, 6, 7)});
+    QVERIFY(!qtWindow.isVisible());
+}
+
+void QtInstanceRegistryTest::staleSocketDoesNotStopANewCopy()
+{
+    // What a copy killed with SIGKILL leaves: a socket file that nothing listens on.
+    const QByteArray path = QFile::encodeName(m_runtime.filePath(QStringLiteral("StaleWindow.socket")));
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        ::close(fd);
+    }
+    QVERIFY(QFile::exists(QFile::decodeName(path)));
+    QVERIFY(!QtInstanceRegistry().FindWindow(kDialogClass, "StaleWindow"));
+
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("StaleTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("StaleWindow");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    QVERIFY(registry.IsListening());
+
+    const auto remote = QtInstanceRegistry().FindWindow(kDialogClass, "StaleWindow");
+    QVERIFY(remote);
+    remote->PostMessage(0x464, 0, 0x203);
+    QTRY_COMPARE(events.calls, QStringList{RecordingEvents::Message(0x464, 0, 0x203)});
+}
+
+void QtInstanceRegistryTest::liveSocketIsKept()
+{
+    QtInstanceRegistry running;
+    QVERIFY(!running.CreateMutex("LiveTest"));
+    Platform::QtWindowSystem runningSystem(&running);
+    RecordingEvents runningEvents;
+    const Platform::DialogTemplate dialog = Titled("LiveWindow");
+    const auto runningWindow = runningSystem.CreateDialogWindow(dialog, runningEvents, nullptr);
+
+    // A second start that makes its window all the same (as when it found none in time).
+    QtInstanceRegistry starting;
+    QVERIFY(starting.CreateMutex("LiveTest"));
+    Platform::QtWindowSystem startingSystem(&starting);
+    RecordingEvents startingEvents;
+    const auto startingWindow = startingSystem.CreateDialogWindow(dialog, startingEvents, nullptr);
+    QVERIFY(!starting.IsListening());
+
+    const auto remote = QtInstanceRegistry().FindWindow(kDialogClass, "LiveWindow");
+    QVERIFY(remote);
+    remote->PostMessage(0x10, 0, 0);
+    QTRY_COMPARE(runningEvents.calls, QStringList{RecordingEvents::Message(0x10, 0, 0)});
+    QCOMPARE(startingEvents.calls, QStringList());
+}
+
+void QtInstanceRegistryTest::socketGoesWithTheRegistry()
+{
+    const QString socket = m_runtime.filePath(QStringLiteral("GoneWindow.socket"));
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("GoneWindow");
+    {
+        QtInstanceRegistry registry;
+        QVERIFY(!registry.CreateMutex("GoneTest"));
+        Platform::QtWindowSystem windowSystem(&registry);
+        const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+        QVERIFY(QFile::exists(socket));
+        QCOMPARE(ModeOf(socket) & 0077, mode_t(0));
+    }
+    QVERIFY(!QFile::exists(socket));
+    QVERIFY(!QtInstanceRegistry().FindWindow(kDialogClass, "GoneWindow"));
+    QVERIFY(!QtInstanceRegistry().CreateMutex("GoneTest"));
+}
+
+QTEST_MAIN(QtInstanceRegistryTest)
+#include "QtInstanceRegistryTest.moc"
