@@ -15,9 +15,9 @@ shot="$PWD/quillrun-screenshot.png"
 echo "No display found: running Quillrun on a virtual display (Xvfb) and writing a screenshot to $shot"
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   "$1" & pid=$!
-  xdotool search --sync --onlyvisible --name "^Quillrun$" >/dev/null
+  window=$(xdotool search --sync --onlyvisible --name "^Quillrun$" | head -1)
   sleep 1
-  import -window root "$2"
+  import -window "$window" "$2"
   kill "$pid"; wait "$pid" 2>/dev/null || true
 ' _ "$binary" "$shot"
 echo "Screenshot written: $shot"
