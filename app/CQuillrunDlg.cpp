@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -249,10 +250,10 @@ bool CQuillrunDlg::TextsFit()
 void CQuillrunDlg::OnListSelChange()
 {
     ExchangeData(true);
-    const int selection = m_listBox.GetCurSel();
-    if (selection < 0 || static_cast<size_t>(selection) >= m_entries.size())
+    const std::optional<size_t> selection = SelectedPosition();
+    if (!selection)
         return;
-    ShowEntry(m_entries[static_cast<size_t>(selection)]);
+    ShowEntry(m_entries[*selection]);
     ExchangeData(false);
 }
 
@@ -270,15 +271,23 @@ void CQuillrunDlg::OnAdd()
     ClearFields();
 }
 
+std::optional<size_t> CQuillrunDlg::SelectedPosition() const
+{
+    const int selection = m_listBox.GetCurSel();
+    if (selection < 0 || static_cast<size_t>(selection) >= m_entries.size())
+        return std::nullopt;
+    return static_cast<size_t>(selection);
+}
+
 void CQuillrunDlg::OnRemove()
 {
     ExchangeData(true);
-    const int selection = m_listBox.GetCurSel();
-    if (selection < 0 || static_cast<size_t>(selection) >= m_entries.size()) {
+    const std::optional<size_t> selection = SelectedPosition();
+    if (!selection) {
         Refuse(kMsgNoSelection);
         return;
     }
-    m_entries.erase(m_entries.begin() + selection);
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(*selection));
     RefreshList();
     ClearFields();
 }
@@ -286,14 +295,14 @@ void CQuillrunDlg::OnRemove()
 void CQuillrunDlg::OnModify()
 {
     ExchangeData(true);
-    const int selection = m_listBox.GetCurSel();
-    if (selection < 0 || static_cast<size_t>(selection) >= m_entries.size()) {
+    const std::optional<size_t> selection = SelectedPosition();
+    if (!selection) {
         Refuse(kMsgNoSelection);
         return;
     }
     if (!TextsFit())
         return;
-    UpdateEntry(m_entries[static_cast<size_t>(selection)]);
+    UpdateEntry(m_entries[*selection]);
     RefreshList();
     ExchangeData(false);
 }

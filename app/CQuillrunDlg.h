@@ -7,6 +7,7 @@
 #include "app/ShortcutEntry.h"
 #include "platform/IShell.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,8 @@ private:
     // True when every text fits an entry's field; otherwise the user is told.
     bool TextsFit();
     void SortEntries();
+    // The selected list position; none when nothing is selected.
+    std::optional<size_t> SelectedPosition() const;
 
     Platform::IShell& m_shell;
 
