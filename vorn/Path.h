@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Path utilities: the running program's own file name.
+// Path utilities: the current directory, taking paths apart, making sure directories exist, and the running
+// program's own file name.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Vorn {
 
@@ -12,6 +14,20 @@ inline constexpr char kPathSeparator = '\\';
 #else
 inline constexpr char kPathSeparator = '/';
 #endif
+
+// The process's current directory; empty when it cannot be read.
+std::string GetCurrentDir();
+// Makes `path` the current directory; false when that fails.
+bool SetCurrentDir(const std::string& path);
+
+// Appends the non-empty components of `path`, in order, to `components`.
+void SplitPath(const std::string& path, std::vector<std::string>& components);
+// Creates each component inside the path formed by the ones before it. The first component is taken to exist
+// when it is "." or ".." (or a drive); any other first name is created too, below the current directory.
+// Failures are passed over: every later component is still tried.
+void CreateDirectoryChain(const std::vector<std::string>& components);
+// Leaves an existing directory alone; creates a missing one with the directories above it. Reports nothing.
+void EnsureDirectory(const std::string& path);
 
 // The executable's file name without its folder, extension kept; empty when it cannot be read.
 std::string GetExecutableFileName();

@@ -1,22 +1,184 @@
 // SPDX-License-Identifier: MIT
+#include "vorn/CCurrentDirGuard.h"
 #include "vorn/Path.h"
+#include "vorn/XmlText.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAreArray;
+
+struct SplitCase {
+    const char* name;
+    std::string path;
+    std::vector<std::string> components;
+};
+
+class SplitPathTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitPathTest, GivesTheNonEmptyComponents)
+{
+    std::vector<std::string> components{"kept"};
+    Vorn::SplitPath(GetParam().path, components);
+    std::vector<std::string> expected{"kept"};
+    expected.insert(expected.end(), GetParam().components.begin(), GetParam().components.end());
+    EXPECT_THAT(components, ElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SplitPathTest,
+    testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"SeparatorsOnly", "///", {}},
+                    SplitCase{"RelativeLogFolder", "./Log/", {".", "Log"}},
+                    SplitCase{"AbsoluteDoubledAndTrailing", "/home//user/", {"home", "user"}},
+                    SplitCase{"LeadingDoubled", "//server/share", {"server", "share"}},
+                    SplitCase{"BackslashIsOrdinary", "C:\\Tools\\x", {"C:\\Tools\\x"}},
+                    SplitCase{"Korean", "가/나", {"가", "나"}}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+// Each test runs in a fresh temporary folder, which is the current directory meanwhile.
+class DirectoryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::path(testing::TempDir()) / ("quillrun-path-" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+        m_previous = fs::current_path();
+        fs::current_path(m_root);
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_previous);
+        fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_root);
+    }
+
+    fs::path m_root;
+    fs::path m_previous;
+};
+
+struct EnsureCase {
+    const char* name;
+    std::string path;               // relative paths below the test folder; "@" stands for its absolute path
+    std::vector<std::string> exist; // directories made before, relative to the test folder
+    std::vector<std::string> after; // directories that exist afterwards
+};
+
+class EnsureDirectoryTest : public DirectoryTest, public testing::WithParamInterface<EnsureCase> {};
+
+TEST_P(EnsureDirectoryTest, CreatesWhatIsMissing)
+{
+    for (const std::string& dir : GetParam().exist)
+        fs::create_directories(m_root / dir);
+    std::string path = GetParam().path;
+    if (path.rfind("@", 0) == 0)
+        path = m_root.string() + path.substr(1);
+
+    Vorn::EnsureDirectory(path);
+    Vorn::EnsureDirectory(path); // a second call finds it and does nothing
+
+    for (const std::string& dir : GetParam().after)
+        EXPECT_TRUE(fs::is_directory(m_root / dir)) << dir;
+    EXPECT_EQ(fs::current_path(), m_root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EnsureDirectoryTest,
+    testing::Values(EnsureCase{"DotLog", "./Log/", {}, {"Log"}},
+                    EnsureCase{"DotAndThreeNames", "./a/b/c", {}, {"a", "a/b", "a/b/c"}},
+                    EnsureCase{"AbsoluteSecondOnly", "@/first/second", {"first"}, {"first/second"}},
+                    EnsureCase{"AbsoluteBoth", "@/first/second", {}, {"first", "first/second"}},
+                    EnsureCase{"RelativeNameCreatesItsFirstComponent", "Log/sub", {}, {"Log", "Log/sub"}},
+                    EnsureCase{"DoubledSeparators", ".//x//y/", {}, {"x", "x/y"}}),
+    [](const testing::TestParamInfo<EnsureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DirectoryTest, AFileInTheWayIsLeftAloneAndNothingIsReported)
+{
+    std::ofstream("taken") << "file";
+    Vorn::EnsureDirectory("./taken");
+    Vorn::EnsureDirectory("./taken/below");
+    EXPECT_TRUE(fs::is_regular_file(m_root / "taken"));
+    EXPECT_FALSE(fs::exists(m_root / "taken/below"));
+}
+
+TEST_F(DirectoryTest, ChainGoesOnPastAFailure)
+{
+    std::ofstream("file") << "x";
+    Vorn::CreateDirectoryChain({".", "file", "sub"}); // "file" cannot be made, "file/sub" cannot either
+    Vorn::CreateDirectoryChain({".", "ok", "sub"});
+    Vorn::CreateDirectoryChain({});
+    EXPECT_TRUE(fs::is_directory(m_root / "ok/sub"));
+}
+
+TEST_F(DirectoryTest, NoRightsCreateNothing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere";
+    fs::create_directory(m_root / "locked");
+    fs::permissions(m_root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    Vorn::EnsureDirectory("./locked/a/b");
+    EXPECT_FALSE(fs::exists(m_root / "locked/a"));
+}
+
+TEST_F(DirectoryTest, GuardPutsTheDirectoryBack)
+{
+    fs::create_directory(m_root / "elsewhere");
+    {
+        Vorn::CCurrentDirGuard guard;
+        ASSERT_TRUE(Vorn::SetCurrentDir((m_root / "elsewhere").string()));
+        EXPECT_EQ(Vorn::GetCurrentDir(), (m_root / "elsewhere").string());
+    }
+    EXPECT_EQ(Vorn::GetCurrentDir(), m_root.string());
+    EXPECT_FALSE(Vorn::SetCurrentDir((m_root / "missing").string()));
+}
+
+TEST_F(DirectoryTest, GuardOfARemovedDirectoryLeavesTheCurrentOne)
+{
+    fs::create_directory(m_root / "doomed");
+    fs::current_path(m_root / "doomed");
+    {
+        Vorn::CCurrentDirGuard guard;
+        fs::current_path(m_root);
+        fs::remove(m_root / "doomed");
+    }
+    EXPECT_EQ(fs::current_path(), m_root);
+}
 
 TEST(Path, BaseNameCutsTheLastExtension)
 {
     EXPECT_EQ(Vorn::BaseNameOf("Quillrun.exe"), "Quillrun");
     EXPECT_EQ(Vorn::BaseNameOf("Quillrun.beta.exe"), "Quillrun.beta");
     EXPECT_EQ(Vorn::BaseNameOf("Quillrun"), "Quillrun");
-    EXPECT_EQ(Vorn::BaseNameOf("dir.d/Quillrun"), "dir");
+    EXPECT_EQ(Vorn::BaseNameOf(".hidden"), "");
 }
 
 TEST(Path, ExecutableNamesAreThoseOfThisTestProgram)
 {
     EXPECT_EQ(Vorn::GetExecutableFileName(), "quillrun_unit_tests");
     EXPECT_EQ(Vorn::GetExecutableBaseName(), "quillrun_unit_tests");
+}
+
+TEST(XmlText, MissingAndEmptyAttributesGiveTheEmptyText)
+{
+    TiXmlDocument document;
+    document.Parse("<e Name=\"a &amp; b\" Empty=\"\" name=\"lower\"/>");
+    const TiXmlElement* element = document.FirstChildElement("e");
+    ASSERT_NE(element, nullptr);
+    EXPECT_STREQ(Vorn::GetAttributeText(*element, "Name"), "a & b");
+    EXPECT_STREQ(Vorn::GetAttributeText(*element, "Empty"), "");
+    EXPECT_STREQ(Vorn::GetAttributeText(*element, "Missing"), "");
+    EXPECT_STREQ(Vorn::GetAttributeText(*element, "NAME"), ""); // names compare exactly
 }
 
 } // namespace
