@@ -4,6 +4,7 @@
 #include "app/CAboutDlg.h"
 #include "app/NameOrder.h"
 #include "app/Resources.h"
+#include "vorn/CCurrentDirGuard.h"
 #include "vorn/Path.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ struct CommandRoute {
 };
 
 constexpr CommandRoute kCommandRoutes[] = {
+    {Resources::kIdFindFile, Platform::Notify::Clicked, &CQuillrunDlg::OnFindFile},
     {Resources::kIdRun, Platform::Notify::Clicked, &CQuillrunDlg::OnRun},
     {Resources::kIdShortcutList, Platform::Notify::SelChange, &CQuillrunDlg::OnListSelChange},
     {Resources::kIdAdd, Platform::Notify::Clicked, &CQuillrunDlg::OnAdd},
@@ -31,6 +33,7 @@ constexpr CommandRoute kCommandRoutes[] = {
     {Resources::kIdModify, Platform::Notify::Clicked, &CQuillrunDlg::OnModify},
     {Resources::kIdPath, Platform::Notify::KillFocus, &CQuillrunDlg::OnPathKillFocus},
     {Resources::kIdParameter, Platform::Notify::KillFocus, &CQuillrunDlg::OnParameterKillFocus},
+    {Resources::kIdFindFolder, Platform::Notify::Clicked, &CQuillrunDlg::OnFindFolder},
     {Resources::kIdShortcutList, Platform::Notify::DblClk, &CQuillrunDlg::OnListDblClk},
 };
 
@@ -47,6 +50,13 @@ std::string FolderOfPath(const std::string& path)
 {
     const size_t separator = path.rfind(Vorn::kPathSeparator);
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t, const void* data)
+{
+    if (message == Platform::kBffmInitialized && data)
+        dialog.SetSelection(static_cast<const char*>(data));
+    return 0;
 }
 
 CQuillrunDlg::CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent)
@@ -316,4 +326,37 @@ void CQuillrunDlg::OnRun()
     }
     // A start that fails shows nothing and changes nothing.
     (void)m_shell.Open(m_pathText, m_parameterText, m_folderText);
+}
+
+void CQuillrunDlg::OnFindFile()
+{
+    Platform::FileDialogOptions options;
+    options.open = true;
+    options.filter = kProgramFilter;
+    options.overwritePrompt = true;
+    Platform::FileDialogResult chosen;
+    {
+        // Browsing may move the current directory; relative paths of the program rest on the one it started in.
+        Vorn::CCurrentDirGuard guard;
+        options.initialFolder = m_lastChosenPath;
+        if (!Window() || !Window()->RunFileDialog(options, chosen))
+            return;
+    }
+    ClearFields();
+    m_lastChosenPath = chosen.path;
+    m_pathText = chosen.path;
+    m_folderText = chosen.path.substr(0, chosen.path.size() - std::min(chosen.fileName.size(), chosen.path.size()));
+    ExchangeData(false);
+}
+
+void CQuillrunDlg::OnFindFolder()
+{
+    std::string folder;
+    if (!Window() || !Window()->BrowseForFolder(kFolderDialogTitle, BrowseFolderCallback, m_folderText.c_str(), folder))
+        return;
+    ClearFields();
+    m_lastChosenPath = folder;
+    m_pathText = folder;
+    m_folderText.clear();
+    ExchangeData(false);
 }

@@ -22,6 +22,13 @@ inline constexpr std::string_view kMsgNoPath = "프로그램 경로를 입력해
 inline constexpr std::string_view kMsgTooLong =
     "입력한 내용이 너무 깁니다. 각 항목은 259바이트까지 입력할 수 있습니다.";
 
+// The browse commands' dialogs.
+inline constexpr std::string_view kProgramFilter = "Execute Files(*.exe)|*.exe|All Files(*.*)|*.*||";
+inline constexpr std::string_view kFolderDialogTitle = "원하는 폴더를 선택 하세요..";
+
+// Opens the folder dialog at the folder text it was given as `data`.
+int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t param, const void* data);
+
 // True when `path` names an existing file that is not a directory.
 bool IsExistingFile(const std::string& path);
 // The folder part of a path: up to and including its last separator; empty when it has none.
@@ -47,6 +54,8 @@ public:
     void OnPathKillFocus();
     void OnParameterKillFocus();
     void OnListDblClk();
+    void OnFindFile();
+    void OnFindFolder();
 
     void RefreshList();
     void ClearFields();

@@ -3,6 +3,7 @@
 // its icons and drawing, its message boxes.
 #pragma once
 
+#include "platform/FileDialogs.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -47,6 +48,12 @@ public:
     virtual void ShowWindow(int showCommand) = 0;
     // A modal box with one OK button and the warning icon, captioned with the application title.
     virtual void ShowMessageBox(std::string_view text) = 0;
+    // Runs a file dialog over this window: true with the choice, false when cancelled.
+    virtual bool RunFileDialog(const FileDialogOptions& options, FileDialogResult& result) = 0;
+    // Runs the folder dialog over this window, calling `callback` with `data` as it opens: true with the chosen
+    // folder's path, false when cancelled or when the choice has no path in the file system.
+    virtual bool BrowseForFolder(std::string_view title, BrowseCallback callback, const void* data,
+                                 std::string& folder) = 0;
     // Ends the modal run of this window with the given result.
     virtual void EndDialog(int result) = 0;
 };

@@ -116,6 +116,48 @@ void FakeDialogWindow::ShowMessageBox(std::string_view text)
     messageBoxes.push_back(m_title + "|" + std::string(text));
 }
 
+bool FakeDialogWindow::RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result)
+{
+    m_log.push_back(std::string("RunFileDialog ") + (options.open ? "open " : "save ") + options.initialFolder);
+    fileDialogs.push_back(options);
+    if (whileOpen)
+        whileOpen();
+    if (!nextFile)
+        return false;
+    result = *nextFile;
+    nextFile.reset();
+    return true;
+}
+
+namespace {
+
+class FakeFolderDialog : public Platform::IFolderDialog {
+public:
+    explicit FakeFolderDialog(CallLog& log) : m_log(log) {}
+    void SetSelection(std::string_view folder) override { m_log.push_back("SetSelection " + std::string(folder)); }
+
+private:
+    CallLog& m_log;
+};
+
+} // namespace
+
+bool FakeDialogWindow::BrowseForFolder(std::string_view title, Platform::BrowseCallback callback, const void* data,
+                                       std::string& folder)
+{
+    m_log.push_back("BrowseForFolder " + std::string(title));
+    FakeFolderDialog dialog(m_log);
+    if (callback)
+        callback(dialog, Platform::kBffmInitialized, 0, data);
+    if (whileOpen)
+        whileOpen();
+    if (!nextFolder)
+        return false;
+    folder = *nextFolder;
+    nextFolder.reset();
+    return true;
+}
+
 void FakeDialogWindow::EndDialog(int result)
 {
     m_log.push_back("EndDialog " + std::to_string(result));

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     void DrawIcon(const Platform::Icon& icon, int x, int y) override;
     void ShowWindow(int showCommand) override;
     void ShowMessageBox(std::string_view text) override;
+    bool RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result) override;
+    bool BrowseForFolder(std::string_view title, Platform::BrowseCallback callback, const void* data,
+                         std::string& folder) override;
     void EndDialog(int result) override;
 
     // What the user does: type into a control, pick a list position.
@@ -56,6 +60,13 @@ public:
     Platform::Size clientSize{500, 400};
     int endResult = -1;
     std::vector<std::string> messageBoxes; // "caption|text"
+
+    // The user's next choice in a file or folder dialog; none cancels it. `whileOpen` runs while the dialog
+    // is open, as the user's browsing would.
+    std::optional<Platform::FileDialogResult> nextFile;
+    std::optional<std::string> nextFolder;
+    std::function<void()> whileOpen;
+    std::vector<Platform::FileDialogOptions> fileDialogs; // what each file dialog was asked with
 
 private:
     CallLog& m_log;

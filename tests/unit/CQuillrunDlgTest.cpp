@@ -401,9 +401,82 @@ TEST_F(DialogTest, EscapeEndsTheDialog)
 
 TEST_F(DialogTest, ButtonsWithoutAHandlerYetDoNothing)
 {
-    for (int id : {kIdFindFile, kIdFindFolder, kIdSaveList, kIdLoadList})
+    for (int id : {kIdSaveList, kIdLoadList})
         Click(id);
     EXPECT_THAT(system.log, IsEmpty());
+}
+
+class BrowseTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        m_start = std::filesystem::current_path();
+        // The user browses elsewhere while a dialog is open.
+        window->whileOpen = [] { std::filesystem::current_path("/"); };
+        Fill("typed name", "/typed/path", "-typed");
+    }
+    void TearDown() override { std::filesystem::current_path(m_start); }
+
+    std::filesystem::path m_start;
+};
+
+TEST_F(BrowseTest, ChosenFileFillsThePathAndItsFolder)
+{
+    window->nextFile = Platform::FileDialogResult{"/opt/my tools/run.sh", "run.sh"};
+    Click(kIdFindFile);
+
+    ASSERT_EQ(window->fileDialogs.size(), 1u);
+    const Platform::FileDialogOptions& asked = window->fileDialogs[0];
+    EXPECT_TRUE(asked.open);
+    EXPECT_EQ(asked.filter, kProgramFilter);
+    EXPECT_EQ(asked.initialFolder, "");
+    EXPECT_EQ(window->GetItemText(kIdPath), "/opt/my tools/run.sh");
+    EXPECT_EQ(window->GetItemText(kIdName), "");
+    EXPECT_EQ(window->GetItemText(kIdParameter), "");
+    EXPECT_EQ(dialog.FolderText(), "/opt/my tools/");
+    EXPECT_EQ(dialog.LastChosenPath(), "/opt/my tools/run.sh");
+    EXPECT_EQ(std::filesystem::current_path(), m_start);
+
+    // The next dialog starts at the file chosen before; after a clear it is left to the window system.
+    Click(kIdFindFile);
+    EXPECT_EQ(window->fileDialogs.back().initialFolder, "/opt/my tools/run.sh");
+    Add("run");
+    Click(kIdFindFile);
+    EXPECT_EQ(window->fileDialogs.back().initialFolder, "");
+}
+
+TEST_F(BrowseTest, CancelledDialogsChangeNothing)
+{
+    Click(kIdFindFile);
+    EXPECT_EQ(std::filesystem::current_path(), m_start);
+    window->whileOpen = nullptr; // the folder dialog leaves the current directory alone
+    Click(kIdFindFolder);
+    EXPECT_EQ(window->GetItemText(kIdName), "typed name");
+    EXPECT_EQ(window->GetItemText(kIdPath), "/typed/path");
+    EXPECT_EQ(window->GetItemText(kIdParameter), "-typed");
+    EXPECT_THAT(Calls("SetItemText"), IsEmpty());
+}
+
+TEST_F(BrowseTest, ChosenFolderFillsThePathAndEmptiesTheFolder)
+{
+    window->Type(kIdPath, "/srv/data/tool");
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    system.log.clear();
+    window->whileOpen = nullptr;
+    window->nextFolder = "/srv/data";
+    Click(kIdFindFolder);
+
+    EXPECT_THAT(Calls("BrowseForFolder"), ElementsAre("BrowseForFolder 원하는 폴더를 선택 하세요.."));
+    EXPECT_THAT(Calls("SetSelection"), ElementsAre("SetSelection /srv/data/")); // opens at the folder text
+    EXPECT_EQ(window->GetItemText(kIdPath), "/srv/data");
+    EXPECT_EQ(window->GetItemText(kIdName), "");
+    EXPECT_EQ(dialog.LastChosenPath(), "/srv/data");
+    EXPECT_EQ(dialog.FolderText(), "");
+
+    system.log.clear();
+    Click(kIdFindFolder);
+    EXPECT_THAT(Calls("SetSelection"), ElementsAre("SetSelection ")); // the folder text of that time
 }
 
 } // namespace
