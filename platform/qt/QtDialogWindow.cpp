@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/QtDialogWindow.h"
 
+#include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtListModel.h"
 #include "platform/qt/QtWindowSystem.h"
@@ -8,7 +9,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,6 +453,54 @@ void QtDialogWindow::ShowMessageBox(std::string_view text)
     QMessageBox box(QMessageBox::Warning, m_windowSystem.ApplicationTitle(), ToQString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool QtDialogWindow::RunFileDialog(const FileDialogOptions& options, FileDialogResult& result)
+{
+    // Qt's own dialog: the same on every desktop, and the only one that takes the proxy listing programs.
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (options.open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(ToQString(options.defaultExtension));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    }
+    SetFileDialogFilter(dialog, options.filter);
+    SetInitialPath(dialog, options.initialFolder);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    const QFileInfo file(chosen.first());
+    result.path = file.absoluteFilePath().toStdString();
+    result.fileName = file.fileName().toStdString();
+    return true;
+}
+
+bool QtDialogWindow::BrowseForFolder(std::string_view title, BrowseCallback callback, const void* data,
+                                     std::string& folder)
+{
+    QFileDialog dialog(this, ToQString(title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The program's callback sees the dialog before it shows, and may choose the folder it opens at.
+    if (callback) {
+        QtFolderDialog browsing(dialog);
+        callback(browsing, kBffmInitialized, 0, data);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    folder = QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+    return true;
 }
 
 void QtDialogWindow::EndDialog(int result)

@@ -53,6 +53,9 @@ public:
     void DrawIcon(const Icon& icon, int x, int y) override;
     void ShowWindow(int showCommand) override;
     void ShowMessageBox(std::string_view text) override;
+    bool RunFileDialog(const FileDialogOptions& options, FileDialogResult& result) override;
+    bool BrowseForFolder(std::string_view title, BrowseCallback callback, const void* data,
+                         std::string& folder) override;
     void EndDialog(int result) override;
 
     // Shows the window and runs an event loop until EndDialog; gives its result, -1 when the application quit.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -123,11 +124,25 @@ TEST_F(DirectoryTest, ChainGoesOnPastAFailure)
 
 TEST_F(DirectoryTest, NoRightsCreateNothing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
     fs::create_directory(m_root / "locked");
     fs::permissions(m_root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    Vorn::EnsureDirectory("./locked/a/b");
+    const std::string target = (m_root / "locked/a/b").string();
+    if (::geteuid() != 0) {
+        Vorn::EnsureDirectory(target);
+    } else {
+        // Root may write anywhere: try as the unprivileged user instead.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            if (dropped)
+                Vorn::EnsureDirectory(target);
+            ::_exit(dropped ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     EXPECT_FALSE(fs::exists(m_root / "locked/a"));
 }
 
