@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev libtinyxml-dev libboost-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev lldb
   xvfb xauth xdotool x11-utils imagemagick trayer fonts-nanum
 )
 

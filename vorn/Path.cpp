@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/Path.h"
 
+#include "vorn/detail/DumpPath.h"
+#include "vorn/detail/SignalSafe.h"
+
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,11 +78,9 @@ void EnsureDirectory(const std::string& path)
 std::string GetExecutableFileName()
 {
     char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof path)
+    if (_private::ReadExecutablePath(path, sizeof path) == 0)
         return {};
-    const std::string full(path, static_cast<size_t>(length));
-    return full.substr(full.rfind(kPathSeparator) + 1);
+    return _private::FileNameOf(path);
 }
 
 std::string BaseNameOf(const std::string& fileName)

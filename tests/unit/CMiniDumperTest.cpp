@@ -1,0 +1,663 @@
+// SPDX-License-Identifier: MIT
+#include "vorn/CMiniDumper.h"
+
+#include "vorn/CrashGuard.h"
+#include "vorn/detail/DumpPath.h"
+#include "vorn/detail/SignalSafe.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <elf.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <link.h>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+constexpr uint32_t kSystemInfoStream = 7;
+constexpr uint32_t kThreadListStream = 3;
+constexpr uint32_t kModuleListStream = 4;
+constexpr uint32_t kMemoryListStream = 5;
+constexpr uint32_t kExceptionStream = 6;
+constexpr uint32_t kLinuxProcStatusStream = 0x47670004;
+constexpr uint32_t kLinuxMapsStream = 0x47670009;
+
+// Reads a minidump by the format's documented offsets, independently of the writer's structures.
+class MinidumpReader {
+public:
+    struct Stream {
+        uint32_t size = 0;
+        uint32_t rva = 0;
+    };
+
+    explicit MinidumpReader(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    template <typename T> T Read(uint64_t offset) const
+    {
+        T value{};
+        if (offset + sizeof value > m_bytes.size()) {
+            ADD_FAILURE() << "read of " << sizeof value << " bytes at " << offset << " past the end " << m_bytes.size();
+            return value;
+        }
+        std::memcpy(&value, m_bytes.data() + offset, sizeof value);
+        return value;
+    }
+
+    // The header and every directory entry, checked against the file's size.
+    void ExpectWhole() const
+    {
+        ASSERT_GE(m_bytes.size(), 32u);
+        EXPECT_EQ(Read<uint32_t>(0), 0x504d444du);
+        EXPECT_EQ(Read<uint32_t>(4) & 0xffff, 0xa793u);
+        const uint32_t count = Read<uint32_t>(8);
+        const uint32_t directory = Read<uint32_t>(12);
+        ASSERT_LE(directory + uint64_t{count} * 12, m_bytes.size());
+        std::vector<uint32_t> types;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t type = Read<uint32_t>(directory + i * 12);
+            const uint32_t size = Read<uint32_t>(directory + i * 12 + 4);
+            const uint32_t rva = Read<uint32_t>(directory + i * 12 + 8);
+            EXPECT_LE(uint64_t{rva} + size, m_bytes.size()) << "stream " << std::hex << type;
+            EXPECT_THAT(types, testing::Not(testing::Contains(type))) << "stream " << std::hex << type;
+            types.push_back(type);
+        }
+    }
+
+    std::optional<Stream> Find(uint32_t type) const
+    {
+        const uint32_t count = Read<uint32_t>(8);
+        const uint32_t directory = Read<uint32_t>(12);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (Read<uint32_t>(directory + i * 12) == type)
+                return Stream{Read<uint32_t>(directory + i * 12 + 4), Read<uint32_t>(directory + i * 12 + 8)};
+        }
+        return std::nullopt;
+    }
+
+    std::string Bytes(uint32_t rva, uint32_t size) const
+    {
+        if (uint64_t{rva} + size > m_bytes.size()) {
+            ADD_FAILURE() << "bytes past the end";
+            return {};
+        }
+        return std::string(m_bytes.begin() + rva, m_bytes.begin() + rva + size);
+    }
+
+    // A string of the format (UTF-16LE) as UTF-8; the tests' paths are ASCII.
+    std::string String(uint32_t rva) const
+    {
+        const uint32_t length = Read<uint32_t>(rva);
+        std::string text;
+        for (uint32_t i = 0; i < length / 2; ++i) {
+            const uint16_t unit = Read<uint16_t>(rva + 4 + i * 2);
+            text += unit < 0x80 ? static_cast<char>(unit) : '?';
+        }
+        EXPECT_EQ(Read<uint16_t>(rva + 4 + length), 0) << "string without its terminating zero";
+        return text;
+    }
+
+private:
+    std::vector<char> m_bytes;
+};
+
+// The faults of a worker, built as in CrashGuardTest: volatile, and kept from the undefined-behaviour and thread
+// sanitizers so that the hardware faults.
+struct BodyRun {
+    pid_t threadId = 0;
+};
+
+extern "C" [[gnu::noinline, gnu::no_sanitize("undefined", "thread")]] void QuillrunDumpProbeWriteNull(void* argument)
+{
+    static_cast<BodyRun*>(argument)->threadId = gettid();
+    volatile int* volatile target = nullptr;
+    *target = 42;
+}
+
+extern "C" [[gnu::noinline, gnu::no_sanitize("undefined", "thread")]] void QuillrunDumpProbeDivideByZero(void* argument)
+{
+    static_cast<BodyRun*>(argument)->threadId = gettid();
+    volatile int dividend = 7;
+    volatile int divisor = 0;
+    volatile int quotient = dividend / divisor;
+    (void)quotient;
+}
+
+extern "C" [[gnu::noinline]] void QuillrunDumpProbeThrow(void* argument)
+{
+    static_cast<BodyRun*>(argument)->threadId = gettid();
+    throw std::logic_error("probe");
+}
+
+BodyRun CrashOnWorker(void (*body)(void*))
+{
+    BodyRun run;
+    bool returned = true;
+    std::thread worker([&] { returned = Vorn::RunGuarded(body, &run); });
+    worker.join();
+    EXPECT_FALSE(returned);
+    return run;
+}
+
+// A folder of the test's own under the system's temporary folder, removed with all it holds.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quillrun-dump-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+        else
+            ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// The dumps of one thread in folder.
+std::vector<fs::path> DumpsOfThread(const fs::path& folder, pid_t threadId)
+{
+    std::vector<fs::path> files;
+    const std::string prefix =
+        fs::read_symlink("/proc/self/exe").filename().string() + "_" + std::to_string(threadId) + "_";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.path().extension() == ".dmp")
+            files.push_back(entry.path());
+    }
+    return files;
+}
+
+// The build id of the running executable, as the dynamic loader sees its notes.
+std::string ExecutableBuildId()
+{
+    std::string buildId;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* out = static_cast<std::string*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_NOTE)
+                    continue;
+                const char* note = reinterpret_cast<const char*>(info->dlpi_addr + segment.p_vaddr);
+                const char* end = note + segment.p_filesz;
+                while (note + sizeof(ElfW(Nhdr)) <= end) {
+                    ElfW(Nhdr) header;
+                    std::memcpy(&header, note, sizeof header);
+                    const char* name = note + sizeof header;
+                    const char* descriptor = name + ((header.n_namesz + 3) & ~3u);
+                    if (header.n_type == NT_GNU_BUILD_ID && std::strcmp(name, "GNU") == 0)
+                        out->assign(descriptor, header.n_descsz);
+                    note = descriptor + ((header.n_descsz + 3) & ~3u);
+                }
+            }
+            return 1; // the executable comes first
+        },
+        &buildId);
+    return buildId;
+}
+
+// Each test writes its dumps into a folder of its own, removed afterwards.
+class CMiniDumperDump : public testing::Test {
+protected:
+    void SetUp() override { Vorn::CMiniDumper::SetDumpFolderForTesting(m_folder.Path().c_str()); }
+    void TearDown() override { Vorn::CMiniDumper::SetDumpFolderForTesting(nullptr); }
+
+    fs::path OnlyDumpOf(pid_t threadId) const
+    {
+        const std::vector<fs::path> dumps = DumpsOfThread(m_folder.Path(), threadId);
+        EXPECT_EQ(dumps.size(), 1u);
+        return dumps.empty() ? fs::path() : dumps.front();
+    }
+
+    TemporaryFolder m_folder;
+};
+
+struct DumpCase {
+    const char* name;
+    void (*body)(void*);
+    uint32_t exceptionCode;
+    uint32_t exceptionFlags;
+};
+
+class CMiniDumperStreams : public CMiniDumperDump, public testing::WithParamInterface<DumpCase> {};
+
+TEST_P(CMiniDumperStreams, DescribeTheFaultingThreadAndTheProcess)
+{
+    const BodyRun run = CrashOnWorker(GetParam().body);
+    const fs::path file = OnlyDumpOf(run.threadId);
+    ASSERT_FALSE(file.empty());
+    const MinidumpReader dump(file);
+    ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
+
+    const auto system = dump.Find(kSystemInfoStream);
+    ASSERT_TRUE(system);
+    EXPECT_EQ(dump.Read<uint16_t>(system->rva), 9); // AMD64
+    EXPECT_GE(dump.Read<uint8_t>(system->rva + 6), 1);
+    EXPECT_EQ(dump.Read<uint32_t>(system->rva + 20), 0x8201u); // Linux
+
+    const auto exception = dump.Find(kExceptionStream);
+    ASSERT_TRUE(exception);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva), static_cast<uint32_t>(run.threadId));
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva + 8), GetParam().exceptionCode);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva + 12), GetParam().exceptionFlags);
+    // An escaped exception is an abort that carries its own code as the first parameter.
+    const bool isException = GetParam().exceptionCode == SIGABRT;
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva + 32), isException ? 1u : 0u);
+    if (isException) {
+        EXPECT_EQ(dump.Read<uint64_t>(exception->rva + 40), Vorn::kCppExceptionCode);
+    }
+    const uint32_t exceptionContext = dump.Read<uint32_t>(exception->rva + 164);
+
+    const auto threads = dump.Find(kThreadListStream);
+    ASSERT_TRUE(threads);
+    const uint32_t threadCount = dump.Read<uint32_t>(threads->rva);
+    std::optional<uint32_t> faulting;
+    for (uint32_t i = 0; i < threadCount; ++i) {
+        if (dump.Read<uint32_t>(threads->rva + 4 + i * 48) == static_cast<uint32_t>(run.threadId))
+            faulting = threads->rva + 4 + i * 48;
+    }
+    ASSERT_TRUE(faulting) << "the thread list lacks thread " << run.threadId;
+    const uint64_t stackStart = dump.Read<uint64_t>(*faulting + 24);
+    const uint32_t stackSize = dump.Read<uint32_t>(*faulting + 32);
+    const uint32_t stackRva = dump.Read<uint32_t>(*faulting + 36);
+    EXPECT_EQ(dump.Read<uint32_t>(*faulting + 40), 1232u); // CONTEXT_AMD64
+    const uint32_t context = dump.Read<uint32_t>(*faulting + 44);
+    EXPECT_EQ(context, exceptionContext);
+    EXPECT_EQ(dump.Read<uint32_t>(context + 0x30) & 0x00100007u, 0x00100007u); // control, integer, segments
+    const uint64_t rsp = dump.Read<uint64_t>(context + 0x98);
+    EXPECT_NE(dump.Read<uint64_t>(context + 0xf8), 0u); // rip
+    EXPECT_LE(stackStart, rsp);
+    EXPECT_LT(rsp, stackStart + stackSize);
+
+    const auto memory = dump.Find(kMemoryListStream);
+    ASSERT_TRUE(memory);
+    ASSERT_EQ(dump.Read<uint32_t>(memory->rva), 1u);
+    EXPECT_EQ(dump.Read<uint64_t>(memory->rva + 4), stackStart);
+    EXPECT_EQ(dump.Read<uint32_t>(memory->rva + 12), stackSize);
+    EXPECT_EQ(dump.Read<uint32_t>(memory->rva + 16), stackRva);
+
+    const std::string executable = fs::read_symlink("/proc/self/exe").string();
+    const auto modules = dump.Find(kModuleListStream);
+    ASSERT_TRUE(modules);
+    const uint32_t moduleCount = dump.Read<uint32_t>(modules->rva);
+    EXPECT_EQ(modules->size, 4 + moduleCount * 108);
+    const auto probe = reinterpret_cast<uint64_t>(GetParam().body);
+    bool executableFound = false;
+    for (uint32_t i = 0; i < moduleCount; ++i) {
+        const uint32_t module = modules->rva + 4 + i * 108;
+        if (dump.String(dump.Read<uint32_t>(module + 20)) != executable)
+            continue;
+        executableFound = true;
+        const uint64_t base = dump.Read<uint64_t>(module);
+        EXPECT_LE(base, probe);
+        EXPECT_LT(probe, base + dump.Read<uint32_t>(module + 8));
+        const uint32_t cvSize = dump.Read<uint32_t>(module + 76);
+        const uint32_t cvRva = dump.Read<uint32_t>(module + 80);
+        ASSERT_GE(cvSize, 4u);
+        EXPECT_EQ(dump.Read<uint32_t>(cvRva), 0x4270454cu); // "BpEL"
+        EXPECT_EQ(dump.Bytes(cvRva + 4, cvSize - 4), ExecutableBuildId());
+    }
+    EXPECT_TRUE(executableFound) << "no module named " << executable;
+
+    const auto maps = dump.Find(kLinuxMapsStream);
+    ASSERT_TRUE(maps);
+    EXPECT_THAT(dump.Bytes(maps->rva, maps->size), HasSubstr(executable));
+    const auto status = dump.Find(kLinuxProcStatusStream);
+    ASSERT_TRUE(status);
+    EXPECT_THAT(dump.Bytes(status->rva, status->size), HasSubstr("\nPid:\t" + std::to_string(getpid()) + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CMiniDumperStreams,
+    testing::Values(DumpCase{"NullPointerWrite", QuillrunDumpProbeWriteNull, SIGSEGV, SEGV_MAPERR},
+                    DumpCase{"IntegerDivisionByZero", QuillrunDumpProbeDivideByZero, SIGFPE, FPE_INTDIV},
+                    DumpCase{"EscapingException", QuillrunDumpProbeThrow, SIGABRT, 0}),
+    [](const testing::TestParamInfo<DumpCase>& info) { return std::string(info.param.name); });
+
+struct RacingRun {
+    std::barrier<>* start;
+    BodyRun run;
+};
+
+[[gnu::no_sanitize("undefined", "thread")]] void MeetThenWriteNull(void* argument)
+{
+    auto* racing = static_cast<RacingRun*>(argument);
+    racing->run.threadId = gettid();
+    racing->start->arrive_and_wait();
+    volatile int* volatile target = nullptr;
+    *target = 1;
+}
+
+TEST_F(CMiniDumperDump, TwoThreadsFaultingAtOnceGiveTwoWholeDumps)
+{
+    std::barrier<> start(2);
+    RacingRun first{&start, {}};
+    RacingRun second{&start, {}};
+    bool firstReturned = true;
+    bool secondReturned = true;
+    std::thread one([&] { firstReturned = Vorn::RunGuarded(MeetThenWriteNull, &first); });
+    std::thread two([&] { secondReturned = Vorn::RunGuarded(MeetThenWriteNull, &second); });
+    one.join();
+    two.join();
+    EXPECT_FALSE(firstReturned);
+    EXPECT_FALSE(secondReturned);
+
+    for (const RacingRun* racing : {&first, &second}) {
+        SCOPED_TRACE(racing->run.threadId);
+        const fs::path file = OnlyDumpOf(racing->run.threadId);
+        ASSERT_FALSE(file.empty());
+        const MinidumpReader dump(file);
+        ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
+        const auto exception = dump.Find(kExceptionStream);
+        ASSERT_TRUE(exception);
+        EXPECT_EQ(dump.Read<uint32_t>(exception->rva), static_cast<uint32_t>(racing->run.threadId));
+        const auto threads = dump.Find(kThreadListStream);
+        ASSERT_TRUE(threads);
+        EXPECT_EQ(dump.Read<uint32_t>(threads->rva + 4), static_cast<uint32_t>(racing->run.threadId));
+    }
+}
+
+// A dumper that adds streams of its own, written through the protected entry.
+class StreamingDumper : public Vorn::CMiniDumper {
+public:
+    explicit StreamingDumper(const Vorn::MinidumpUserStreams& streams) : m_streams(streams) {}
+    const Vorn::MinidumpUserStreams* GetUserStreams() override { return &m_streams; }
+    int WriteNow(const Vorn::FaultRecord& fault) { return Write(fault); }
+
+private:
+    Vorn::MinidumpUserStreams m_streams;
+};
+
+TEST_F(CMiniDumperDump, UserStreamsAreWrittenAsGivenAndClashingTypesLeftOut)
+{
+    static const char comment[] = "worker 7 was saving the list";
+    static const unsigned char counters[] = {1, 2, 3, 4, 5};
+    const Vorn::MinidumpUserStream streams[] = {
+        {0x51520001, sizeof comment, comment},
+        {0x51520002, sizeof counters, counters},
+        {0x51520001, sizeof counters, counters},        // a second stream of one type: left out
+        {kThreadListStream, sizeof counters, counters}, // the dumper's own type: left out
+    };
+    StreamingDumper dumper({4, streams});
+    Vorn::CMiniDumper::PrepareForFaults();
+    ucontext_t context{};
+    getcontext(&context);
+    Vorn::FaultRecord fault;
+    fault.context = &context;
+    fault.exceptionCode = Vorn::kCppExceptionCode;
+    EXPECT_EQ(dumper.WriteNow(fault), Vorn::kExceptionExecuteHandler);
+
+    const fs::path file = OnlyDumpOf(gettid());
+    ASSERT_FALSE(file.empty());
+    const MinidumpReader dump(file);
+    ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
+    const auto first = dump.Find(0x51520001);
+    const auto second = dump.Find(0x51520002);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(dump.Bytes(first->rva, first->size), std::string(comment, sizeof comment));
+    EXPECT_EQ(dump.Bytes(second->rva, second->size),
+              std::string(reinterpret_cast<const char*>(counters), sizeof counters));
+    const auto threads = dump.Find(kThreadListStream);
+    ASSERT_TRUE(threads);
+    EXPECT_EQ(dump.Read<uint32_t>(threads->rva + 4), static_cast<uint32_t>(gettid()));
+}
+
+TEST_F(CMiniDumperDump, FolderPathLongerThanTheBufferIsCutAndTheDumpWrittenThere)
+{
+    // Two levels of 200 characters: the cut falls inside the second, so the dump is made in the first.
+    const fs::path outer = m_folder.Path() / std::string(200, 'a');
+    const fs::path inner = outer / std::string(200, 'b');
+    fs::create_directories(inner);
+    const std::string folder = inner.string() + "/";
+    ASSERT_GT(folder.size(), Vorn::_private::kMaxPath);
+    Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
+
+    CrashOnWorker(QuillrunDumpProbeWriteNull);
+
+    const fs::path cut = folder.substr(0, Vorn::_private::kMaxPath - 1);
+    ASSERT_EQ(cut.parent_path(), outer);
+    ASSERT_TRUE(fs::is_regular_file(cut));
+    const MinidumpReader dump(cut);
+    dump.ExpectWhole();
+}
+
+// The process ends when no dump can be written; these run in a child process.
+constexpr char kFolderVariable[] = "QUILLRUN_DUMP_FAILURE_FOLDER";
+
+void ShowMessage(const char* text)
+{
+    std::fprintf(stderr, "message handler: %s\n", text);
+}
+
+struct FailureCase {
+    const char* name;
+    // Runs in the child before the crash; folder is shared by the test and its child.
+    void (*prepare)(const std::string& folder);
+    const char* message;
+};
+
+void PointAtAMissingFolder(const std::string& folder)
+{
+    Vorn::CMiniDumper::SetDumpFolderForTesting((folder + "/missing").c_str());
+}
+
+void LimitTheFileSize(const std::string& folder)
+{
+    Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
+    // Writing past the limit then fails with EFBIG instead of raising SIGXFSZ.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+class CMiniDumperFailureDeathTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from the start: it takes the parent's folder from the environment.
+    const char* shared = std::getenv(kFolderVariable);
+    std::optional<TemporaryFolder> owned;
+    if (!shared)
+        owned.emplace();
+    const std::string folder = shared ? shared : owned->Path().string();
+    setenv(kFolderVariable, folder.c_str(), 1);
+
+    const std::string dumpName =
+        fs::read_symlink("/proc/self/exe").filename().string() + R"(_[0-9]+_[0-9]{8}_[0-9]+\.dmp)";
+    const std::string text = "DumpFile '" + folder + "/(missing/)?" + dumpName + "' " + GetParam().message;
+    EXPECT_EXIT(
+        {
+            Vorn::SetFatalMessageHandler(ShowMessage);
+            GetParam().prepare(folder);
+            CrashOnWorker(QuillrunDumpProbeWriteNull);
+        },
+        testing::ExitedWithCode(1), text + "\nmessage handler: " + text);
+
+    unsetenv(kFolderVariable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
+                         testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder,
+                                                     R"(Create Failed \(Error No such file or directory\))"},
+                                         FailureCase{"FileTooLarge", LimitTheFileSize,
+                                                     R"(Save Failed \(Error File too large\))"}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(CMiniDumperLldb, BacktraceNamesTheFaultingFunction)
+{
+    if (std::system("command -v lldb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lldb is not installed";
+    // A fault shows the function that faulted; an escaped exception the guard that caught it.
+    const std::pair<void (*)(void*), const char*> cases[] = {{QuillrunDumpProbeWriteNull, "QuillrunDumpProbeWriteNull"},
+                                                             {QuillrunDumpProbeThrow, "RunGuarded"}};
+    for (const auto& [body, expected] : cases) {
+        const TemporaryFolder folder;
+        Vorn::CMiniDumper::SetDumpFolderForTesting(folder.Path().c_str());
+        const BodyRun run = CrashOnWorker(body);
+        Vorn::CMiniDumper::SetDumpFolderForTesting(nullptr);
+        const std::vector<fs::path> dumps = DumpsOfThread(folder.Path(), run.threadId);
+        ASSERT_EQ(dumps.size(), 1u);
+
+        const std::string command = "timeout 60 lldb -b -c '" + dumps.front().string() + "' -o bt 2>&1";
+        std::string output;
+        int status = -1;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                output.append(buffer, got);
+            status = pclose(pipe);
+        }
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_THAT(output, HasSubstr(expected)) << output;
+    }
+}
+
+struct DumpPathCase {
+    const char* name;
+    Vorn::_private::LocalTime time;
+    const char* expected;
+};
+
+class DumpPathFormat : public testing::TestWithParam<DumpPathCase> {};
+
+TEST_P(DumpPathFormat, FolderExecutableThreadDateAndTimeWithUnpaddedMilliseconds)
+{
+    char path[Vorn::_private::kMaxPath];
+    EXPECT_TRUE(Vorn::_private::FormatDumpPath(path, sizeof path, "/opt/quillrun/", "Quillrun", 2345, GetParam().time));
+    EXPECT_STREQ(path, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, DumpPathFormat,
+    testing::Values(
+        DumpPathCase{
+            "SevenMilliseconds", {2011, 3, 3, 15, 30, 45, 7}, "/opt/quillrun/Quillrun_2345_20110303_1530457.dmp"},
+        DumpPathCase{"NoMilliseconds", {2011, 3, 3, 15, 30, 45, 0}, "/opt/quillrun/Quillrun_2345_20110303_1530450.dmp"},
+        DumpPathCase{"ThreeDigitMilliseconds",
+                     {2024, 12, 31, 23, 59, 59, 999},
+                     "/opt/quillrun/Quillrun_2345_20241231_235959999.dmp"},
+        DumpPathCase{"Midnight", {2000, 1, 1, 0, 0, 0, 10}, "/opt/quillrun/Quillrun_2345_20000101_00000010.dmp"}),
+    [](const testing::TestParamInfo<DumpPathCase>& info) { return std::string(info.param.name); });
+
+TEST(DumpPath, PathThatDoesNotFitIsCutInsideItsBuffer)
+{
+    const std::string folder = "/" + std::string(300, 'f') + "/";
+    char path[Vorn::_private::kMaxPath + 16];
+    std::memset(path, '#', sizeof path);
+    EXPECT_FALSE(Vorn::_private::FormatDumpPath(path, Vorn::_private::kMaxPath, folder.c_str(), "Quillrun", 1,
+                                                {2011, 3, 3, 15, 30, 45, 7}));
+    EXPECT_EQ(std::string(path), folder.substr(0, Vorn::_private::kMaxPath - 1));
+    EXPECT_EQ(std::string(path + Vorn::_private::kMaxPath, 16), std::string(16, '#'));
+}
+
+TEST(DumpPath, FolderIsThePathUpToItsLastSeparator)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/local/bin/Quillrun", "/usr/local/bin/"}, {"/Quillrun", "/"}, {"Quillrun", ""}, {"/opt/q/", "/opt/q/"}};
+    for (const auto& [path, folder] : cases) {
+        char text[Vorn::_private::kMaxPath];
+        Vorn::_private::CopyFolderOf(path, text, sizeof text);
+        EXPECT_STREQ(text, folder) << path;
+        EXPECT_STREQ(Vorn::_private::FileNameOf(path), path + std::strlen(folder)) << path;
+    }
+}
+
+TEST(DumpPath, ExecutablePathIsReadAndCutToItsBuffer)
+{
+    const std::string executable = fs::read_symlink("/proc/self/exe").string();
+    char full[Vorn::_private::kMaxPath];
+    ASSERT_LT(executable.size(), sizeof full);
+    EXPECT_EQ(Vorn::_private::ReadExecutablePath(full, sizeof full), executable.size());
+    EXPECT_EQ(full, executable);
+
+    char small[9];
+    std::memset(small, '#', sizeof small);
+    EXPECT_EQ(Vorn::_private::ReadExecutablePath(small, 8), 7u);
+    EXPECT_EQ(std::string(small), executable.substr(0, 7));
+    EXPECT_EQ(small[8], '#');
+}
+
+TEST(LocalTime, AgreesWithTheCLibraryAcrossCenturiesAndOffsets)
+{
+    const long offsets[] = {0, 9 * 3600, -5 * 3600, 5 * 3600 + 1800};
+    const int64_t instants[] = {0,          -1, 951782400 /* 2000-02-29 */, 1299166245, 4107542400 /* 2100-03-01 */,
+                                -2208988800 /* 1900-01-01 */};
+    for (const long offset : offsets) {
+        std::vector<int64_t> seconds(std::begin(instants), std::end(instants));
+        for (int64_t step = -3'000'000'000LL; step < 5'000'000'000LL; step += 7'777'777)
+            seconds.push_back(step);
+        for (const int64_t second : seconds) {
+            const time_t shifted = static_cast<time_t>(second + offset);
+            std::tm expected{};
+            ASSERT_TRUE(gmtime_r(&shifted, &expected));
+            const Vorn::_private::LocalTime time = Vorn::_private::ToLocalTime(second, 345'678'901, offset);
+            ASSERT_EQ(time.year, expected.tm_year + 1900) << second << " " << offset;
+            ASSERT_EQ(time.month, expected.tm_mon + 1) << second << " " << offset;
+            ASSERT_EQ(time.day, expected.tm_mday) << second << " " << offset;
+            ASSERT_EQ(time.hour, expected.tm_hour) << second << " " << offset;
+            ASSERT_EQ(time.minute, expected.tm_min) << second << " " << offset;
+            ASSERT_EQ(time.second, expected.tm_sec) << second << " " << offset;
+            ASSERT_EQ(time.millisecond, 345);
+        }
+    }
+}
+
+TEST(ErrorText, IsTheSystemsTextForTheErrorsItKnows)
+{
+    for (const int error : {EPERM, ENOENT, EIO, EACCES, EEXIST, ENOTDIR, EISDIR, ENFILE, EMFILE, EFBIG, ENOSPC, EROFS,
+                            ENAMETOOLONG, EDQUOT}) {
+        ASSERT_NE(Vorn::_private::ErrorText(error), nullptr) << error;
+        EXPECT_STREQ(Vorn::_private::ErrorText(error), std::strerror(error));
+    }
+    EXPECT_EQ(Vorn::_private::ErrorText(EAGAIN), nullptr);
+}
+
+TEST(BoundedText, AppendsWhatFitsAndSaysWhenItCut)
+{
+    char buffer[12];
+    Vorn::_private::BoundedText text(buffer, sizeof buffer);
+    text.Append("id ").AppendDecimal(42).Append(" ").AppendDecimal(7, 3);
+    EXPECT_STREQ(text.Text(), "id 42 007");
+    EXPECT_FALSE(text.WasCut());
+    text.Append("xyz");
+    EXPECT_STREQ(buffer, "id 42 007xy");
+    EXPECT_TRUE(text.WasCut());
+    text.AppendDecimal(18'446'744'073'709'551'615ULL);
+    EXPECT_EQ(text.Length(), sizeof buffer - 1);
+}
+
+} // namespace

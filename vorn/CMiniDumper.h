@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// Writes a minidump of a crashed thread beside the executable, from inside a signal handler: no allocation, no
+// lock but its own spin lock, no stdio or locale. lldb opens the files (lldb -c FILE.dmp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ucontext.h>
+
+namespace Vorn {
+
+// WriteDump's answer when the dump was written: the crashed code's frames are to be abandoned.
+inline constexpr int kExceptionExecuteHandler = 1;
+// The exception code that Windows tools give C++ exceptions, used for an exception that escaped a guarded body.
+inline constexpr uint32_t kCppExceptionCode = 0xE06D7363;
+
+// What a dump records about the crash.
+struct FaultRecord {
+    int signalNumber = 0;                // 0 for a C++ exception
+    int signalCode = 0;                  // si_code
+    const void* faultAddress = nullptr;  // si_addr
+    const ucontext_t* context = nullptr; // the registers at the fault, or at the point that caught the exception
+    uint32_t exceptionCode = 0;          // the signal number for a signal, kCppExceptionCode for an exception
+};
+
+// Extra streams for a dump: each is written as it is, under its own stream type.
+struct MinidumpUserStream {
+    uint32_t type;
+    uint32_t size;
+    const void* data;
+};
+
+struct MinidumpUserStreams {
+    uint32_t count;
+    const MinidumpUserStream* streams;
+};
+
+// Called with the message when a dump cannot be written, just before the process ends; it may block (a message
+// box). Called from a signal handler: it must not expect the crashed thread to run again.
+using FatalMessageHandler = void (*)(const char* text);
+void SetFatalMessageHandler(FatalMessageHandler handler);
+
+class CMiniDumper {
+public:
+    CMiniDumper(const CMiniDumper&) = delete;
+    CMiniDumper& operator=(const CMiniDumper&) = delete;
+
+    // Streams to add to every dump; none by default.
+    virtual const MinidumpUserStreams* GetUserStreams();
+
+    // Writes the dump of fault through the process's one dumper, made on the first call. Gives
+    // kExceptionExecuteHandler when the dump was written; when it cannot be, reports that (standard error, then
+    // the fatal message handler) and ends the process with exit status 1. Safe in a signal handler; dumps of
+    // threads that crash at once are written one after the other.
+    static int WriteDump(const FaultRecord& fault) noexcept;
+
+    // Readies what WriteDump needs and may not do inside a signal handler: the local time's offset from UTC, the
+    // system's description. RunGuarded calls it; calling it again refreshes the offset.
+    static void PrepareForFaults() noexcept;
+
+    // Puts dumps into folder instead of the executable's folder; nullptr goes back to that folder.
+    static void SetDumpFolderForTesting(const char* folder) noexcept;
+
+protected:
+    CMiniDumper() = default;
+    // The process's dumper lives in static storage and is never destroyed.
+    ~CMiniDumper() = default;
+
+    // WriteDump's work on this dumper, under the dumpers' lock.
+    int Write(const FaultRecord& fault) noexcept;
+
+private:
+    int WriteLocked(const FaultRecord& fault) noexcept;
+    [[noreturn]] void ReportFailure(const char* what, int error) noexcept;
+
+    char m_dumpPath[260] = {};
+    char m_moduleFolder[260] = {};
+};
+
+} // namespace Vorn

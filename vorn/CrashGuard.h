@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// Runs a thread's work so that a crash in it writes a dump and ends only that work, not the process.
+#pragma once
+
+namespace Vorn {
+
+// Runs body(argument) on the calling thread. A fault in it (SIGSEGV, SIGBUS, SIGFPE or SIGILL raised by the
+// hardware on this thread) or a C++ exception escaping it writes a crash dump (CMiniDumper::WriteDump) and gives
+// false at once: the body's frames are abandoned without unwinding, so the caller should end the thread. Gives
+// true when the body returned. Guards nest. A fault on a thread outside any guard keeps the behaviour it had
+// before the first guard was set up (a normal crash, or an earlier handler); so does a signal sent with kill.
+bool RunGuarded(void (*body)(void*), void* argument) noexcept;
+
+} // namespace Vorn
