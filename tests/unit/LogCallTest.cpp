@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "tests/unit/LogTestSupport.h"
+#include "vorn/log/Log.h"
+
+#include <gmock/gmock.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <ctime>
+
+extern char** environ;
+
+namespace {
+
+using testing::IsEmpty;
+
+// Keeps what Format hands to Output.
+class CapturedText : public Vorn::CVariantArgumentString {
+public:
+    std::string output;
+    int outputs = 0;
+
+protected:
+    void Output() override
+    {
+        output = Text();
+        ++outputs;
+    }
+};
+
+TEST(LogCall, FormatReplacesTheTextAndCallsOutputOnce)
+{
+    CapturedText text;
+    EXPECT_STREQ(text.Text(), "");
+    text.Format("%s Error. [%d, %s]", "Vorn::CPopup::Add", 1524, "&Exit");
+    EXPECT_EQ(text.output, "Vorn::CPopup::Add Error. [1524, &Exit]");
+    text.Format("%s", "");
+    EXPECT_EQ(text.output, "");
+    EXPECT_EQ(text.outputs, 2);
+}
+
+TEST(LogCall, OverlongTextsAreCutToTheBuffer)
+{
+    CapturedText text;
+    const std::string ascii(20000, 'a');
+    text.Format("%s", ascii.c_str());
+    EXPECT_EQ(text.output, std::string(Vorn::CVariantArgumentString::kBufferSize - 1, 'a'));
+
+    // A three-byte character across the end is left out whole.
+    std::string korean(Vorn::CVariantArgumentString::kBufferSize - 2, 'b');
+    korean += "가나";
+    text.Format("%s", korean.c_str());
+    EXPECT_EQ(text.output, std::string(Vorn::CVariantArgumentString::kBufferSize - 2, 'b'));
+}
+
+// Runs the log child in the test's folder and gives its exit status.
+int RunLogChild(const std::string& count, const std::string& level)
+{
+    const std::string program = QUILLRUN_LOG_CHILD;
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(count.c_str()),
+                            const_cast<char*>(level.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Today()
+{
+    const time_t now = time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    return date;
+}
+
+class LogCallProcessTest : public LogTest::LogFolderTest {};
+
+TEST_F(LogCallProcessTest, EverythingLoggedBeforeReturningFromMainIsWritten)
+{
+    constexpr int kMessages = 300;
+    const std::string before = Today();
+    ASSERT_EQ(RunLogChild(std::to_string(kMessages), "3"), 0);
+    std::string file = "Log/quillrun_log_child_" + before + ".err";
+    if (!std::filesystem::exists(file))
+        file = "Log/quillrun_log_child_" + Today() + ".err"; // the run crossed midnight
+    const std::vector<std::string> lines = Lines(file);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kMessages));
+    for (int i = 0; i < kMessages; ++i) {
+        const std::string& line = lines[static_cast<size_t>(i)];
+        ASSERT_EQ(line.size() > 13 ? line.substr(12) : line,
+                  "\tCQuillrunDlg::LoadConfig Load Failed CFG. " + std::to_string(i));
+        ASSERT_EQ(line[2], ':');
+        ASSERT_EQ(line[8], ',');
+    }
+}
+
+TEST_F(LogCallProcessTest, ARunWithoutLogCallsCreatesNothing)
+{
+    ASSERT_EQ(RunLogChild("0", "3"), 0);
+    EXPECT_FALSE(std::filesystem::exists("Log"));
+}
+
+TEST_F(LogCallProcessTest, DisabledAndUnknownLevelsWriteNothingButStartTheLibrary)
+{
+    for (const char* level : {"0", "5"}) {
+        ASSERT_EQ(RunLogChild("3", level), 0);
+        EXPECT_TRUE(std::filesystem::is_directory("Log")) << level;
+        EXPECT_THAT(Files("Log"), IsEmpty()) << level;
+    }
+}
+
+TEST_F(LogCallProcessTest, TheConfiguredFolderIsCreatedOnTheFirstCall)
+{
+    std::filesystem::create_directory("CFG");
+    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"deep/er/logs\"/></LogConfig>";
+    ASSERT_EQ(RunLogChild("1", "3"), 0);
+    EXPECT_EQ(Files("deep/er/logs").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("Log"));
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "vorn/log/CLogFile.h"
+
+#include "vorn/log/WriterFault.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Vorn {
+
+namespace {
+
+// Writes all of `size` bytes; false on any failure, a short write included.
+bool WriteAll(int file, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(file, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+CLogFile::CLogFile(std::string prefix, std::string extension, LogRotation rotation, const std::string& folder)
+    : m_prefix(std::move(prefix)),
+      m_extension(std::move(extension)),
+      m_rotation(rotation),
+      m_openingTime(GetLocalTime()),
+      m_folder(folder)
+{
+}
+
+CLogFile::~CLogFile()
+{
+    Close();
+}
+
+bool CLogFile::Open()
+{
+    m_openingTime = GetLocalTime();
+    const LocalTime& t = m_openingTime;
+    const char* folder = m_folder.c_str();
+    const char* prefix = m_prefix.c_str();
+    const char* extension = m_extension.c_str();
+
+    char name[kMaxName + 2];
+    int length = -1;
+    switch (m_rotation) {
+    case LogRotation::EachMessage:
+        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d%02d%02d_%03d.%s", folder, prefix, t.Year,
+                               t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds, extension);
+        break;
+    case LogRotation::Minute:
+        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d%02d.%s", folder, prefix, t.Year, t.Month,
+                               t.Day, t.Hour, t.Minute, extension);
+        break;
+    case LogRotation::Hour:
+        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d.%s", folder, prefix, t.Year, t.Month, t.Day,
+                               t.Hour, extension);
+        break;
+    case LogRotation::Day:
+        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d.%s", folder, prefix, t.Year, t.Month, t.Day,
+                               extension);
+        break;
+    default:
+        ReportWriterFault(kFaultAccessViolation);
+        break;
+    }
+
+    const bool named = length >= 0 && static_cast<size_t>(length) <= kMaxName;
+    const int file = named ? ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    if (file < 0) {
+        ReportWriterFault(kFaultAccessViolation);
+        return false;
+    }
+    m_file = file;
+    m_currentName = name;
+    return true;
+}
+
+void CLogFile::Close()
+{
+    if (m_file < 0)
+        return;
+    ::close(m_file);
+    m_file = -1;
+    m_currentName.clear();
+}
+
+bool CLogFile::PeriodOver(const LocalTime& time) const
+{
+    switch (m_rotation) {
+    case LogRotation::EachMessage:
+        return true;
+    case LogRotation::Minute:
+        return !SameMinute(m_openingTime, time);
+    case LogRotation::Hour:
+        return !SameHour(m_openingTime, time);
+    case LogRotation::Day:
+        return !SameDay(m_openingTime, time);
+    }
+    return false;
+}
+
+void CLogFile::Write(const LocalTime& time, const char* text)
+{
+    if (m_file < 0 && !Open()) {
+        ReportWriterFault(kFaultAccessViolation);
+        return;
+    }
+    if (PeriodOver(time)) {
+        Close();
+        if (!Open())
+            return;
+    }
+
+    // One write per line: the line is on disk, as far as this process goes, before the next message is taken.
+    char stamp[32];
+    const int stampLength = std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d,%03d\t", time.Hour, time.Minute,
+                                          time.Second, time.Milliseconds);
+    const size_t textLength = std::strlen(text);
+    char line[256];
+    bool written;
+    if (static_cast<size_t>(stampLength) + textLength + 1 <= sizeof line) {
+        std::memcpy(line, stamp, static_cast<size_t>(stampLength));
+        std::memcpy(line + stampLength, text, textLength);
+        line[static_cast<size_t>(stampLength) + textLength] = '\n';
+        written = WriteAll(m_file, line, static_cast<size_t>(stampLength) + textLength + 1);
+    } else {
+        std::string longLine;
+        longLine.reserve(static_cast<size_t>(stampLength) + textLength + 1);
+        longLine.append(stamp, static_cast<size_t>(stampLength)).append(text, textLength).push_back('\n');
+        written = WriteAll(m_file, longLine.data(), longLine.size());
+    }
+    if (!written)
+        ReportWriterFault(kFaultInvalidHandle);
+}
+
+} // namespace Vorn

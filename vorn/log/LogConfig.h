@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// Where the log files go: the folder named in CFG/LogConfig.xml, or ./Log/.
+#pragma once
+
+#include <string>
+
+namespace Vorn {
+
+inline constexpr const char* kLogConfigPath = "CFG/LogConfig.xml";
+inline constexpr const char* kDefaultLogFolder = "./Log/";
+
+// The "Path" of the first "Log" in the first top-level "LogConfig" of the configuration file, as written there;
+// the default folder when the file, an element or a non-empty "Path" is missing, or the file does not parse.
+std::string ReadLogConfig();
+
+} // namespace Vorn
