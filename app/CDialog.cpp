@@ -140,8 +140,8 @@ std::intptr_t CDialog::OnMessage(unsigned message, std::uintptr_t, std::intptr_t
     return 0;
 }
 
-void CDialog::MessageBox(std::string_view text)
+void CDialog::MessageBox(std::string_view text, Platform::MessageIcon icon)
 {
     if (m_window)
-        m_window->ShowMessageBox(text);
+        m_window->ShowMessageBox(text, icon);
 }

@@ -80,7 +80,7 @@ protected:
     virtual void OnCancel();
 
     bool UpdateData(bool saveAndValidate);
-    void MessageBox(std::string_view text);
+    void MessageBox(std::string_view text, Platform::MessageIcon icon = Platform::MessageIcon::Warning);
 
 private:
     const Platform::DialogTemplate& m_template;

@@ -4,8 +4,13 @@
 #include "app/CAboutDlg.h"
 #include "app/NameOrder.h"
 #include "app/Resources.h"
+#include "config/CXmlWriter.h"
+#include "config/ListFileReader.h"
+#include "config/SettingRecord.h"
+#include "vorn/CAtomicFile.h"
 #include "vorn/CCurrentDirGuard.h"
 #include "vorn/Path.h"
+#include "vorn/log/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +32,8 @@ struct CommandRoute {
 constexpr CommandRoute kCommandRoutes[] = {
     {Resources::kIdFindFile, Platform::Notify::Clicked, &CQuillrunDlg::OnFindFile},
     {Resources::kIdRun, Platform::Notify::Clicked, &CQuillrunDlg::OnRun},
+    {Resources::kIdSaveList, Platform::Notify::Clicked, &CQuillrunDlg::OnSaveList},
+    {Resources::kIdLoadList, Platform::Notify::Clicked, &CQuillrunDlg::OnLoadList},
     {Resources::kIdShortcutList, Platform::Notify::SelChange, &CQuillrunDlg::OnListSelChange},
     {Resources::kIdAdd, Platform::Notify::Clicked, &CQuillrunDlg::OnAdd},
     {Resources::kIdRemove, Platform::Notify::Clicked, &CQuillrunDlg::OnRemove},
@@ -100,6 +107,7 @@ bool CQuillrunDlg::OnInitDialog()
     }
     window.SetIcon(m_icon, true);
     window.SetIcon(m_icon, false);
+    LoadSetting();
     return true;
 }
 
@@ -279,6 +287,7 @@ void CQuillrunDlg::OnAdd()
     m_entries.insert(m_entries.begin(), ShortcutEntry(m_nameText, m_parameterText, m_pathText, m_folderText));
     RefreshList();
     ClearFields();
+    SaveCurrentConfig();
 }
 
 std::optional<size_t> CQuillrunDlg::SelectedPosition() const
@@ -300,6 +309,7 @@ void CQuillrunDlg::OnRemove()
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(*selection));
     RefreshList();
     ClearFields();
+    SaveCurrentConfig();
 }
 
 void CQuillrunDlg::OnModify()
@@ -315,6 +325,7 @@ void CQuillrunDlg::OnModify()
     UpdateEntry(m_entries[*selection]);
     RefreshList();
     ExchangeData(false);
+    SaveCurrentConfig();
 }
 
 void CQuillrunDlg::OnRun()
@@ -358,5 +369,117 @@ void CQuillrunDlg::OnFindFolder()
     m_lastChosenPath = folder;
     m_pathText = folder;
     m_folderText.clear();
+    ExchangeData(false);
+}
+
+void CQuillrunDlg::SaveConfig(const std::string& path)
+{
+    Config::CXmlWriter writer;
+    if (!writer.Open(path, "ShortCutList"))
+        return;
+    for (const ShortcutEntry& entry : m_entries) {
+        writer.StartEmptyElement("ShortCut");
+        writer.WriteAttribute("Path", entry.Path);
+        writer.WriteAttribute("Folder", entry.Folder);
+        writer.WriteAttribute("Name", entry.Name);
+        writer.WriteAttribute("Parameter", entry.Parameter);
+        writer.EndEmptyElement();
+    }
+    // A file that could not be written leaves the old one whole, and everything as it was.
+    if (!writer.Close()) {
+        MessageBox(kMsgSaveConfigFailed, Platform::MessageIcon::None);
+        return;
+    }
+    m_currentListPath = path;
+    m_currentFileLabel.SetWindowText(path);
+    SaveSetting();
+}
+
+void CQuillrunDlg::LoadConfig(const std::string& path)
+{
+    std::vector<Config::ListFileEntry> read;
+    switch (Config::ReadListFile(path, read)) {
+    case Config::ListFileStatus::Unreadable:
+        Vorn::CLogError().Format("%s Load Failed CFG. %s", "CQuillrunDlg::LoadConfig", path.c_str());
+        return;
+    case Config::ListFileStatus::NoRoot:
+        return;
+    case Config::ListFileStatus::Loaded:
+        break;
+    }
+
+    ClearAll();
+    m_entries.reserve(read.size());
+    for (const Config::ListFileEntry& entry : read)
+        m_entries.emplace_back(entry.Name, entry.Parameter, entry.Path, entry.Folder);
+    // Each entry went to the front of the list as it was read: the list holds the file's order reversed.
+    std::reverse(m_entries.begin(), m_entries.end());
+    // The working texts hold the entry read last.
+    if (!read.empty()) {
+        m_pathText = read.back().Path;
+        m_folderText = read.back().Folder;
+        m_nameText = read.back().Name;
+        m_parameterText = read.back().Parameter;
+    }
+    RefreshList();
+
+    m_currentFileLabel.SetWindowText(path);
+    m_currentListPath = path;
+    SaveSetting();
+}
+
+void CQuillrunDlg::SaveSetting()
+{
+    if (m_currentListPath.empty())
+        return;
+    Vorn::EnsureDirectory(Vorn::GetCurrentDir() + Vorn::kPathSeparator + "CFG");
+    Vorn::CAtomicFile record;
+    if (!record.Open(Config::kSettingRecordPath) || !Config::WriteSettingRecord(record, m_currentListPath))
+        MessageBox(kMsgSaveSettingFailed, Platform::MessageIcon::None);
+}
+
+void CQuillrunDlg::LoadSetting()
+{
+    const std::string path = Config::ReadSettingRecord(Config::kSettingRecordPath);
+    if (!path.empty())
+        LoadConfig(path);
+}
+
+void CQuillrunDlg::SaveCurrentConfig()
+{
+    if (!m_currentListPath.empty())
+        SaveConfig(m_currentListPath);
+}
+
+std::string CQuillrunDlg::ChooseListFile(bool open)
+{
+    Platform::FileDialogOptions options;
+    options.open = open;
+    options.defaultExtension = open ? "" : kListExtension;
+    options.filter = kListFilter;
+    options.overwritePrompt = true;
+    Platform::FileDialogResult chosen;
+    Vorn::CCurrentDirGuard guard;
+    options.initialFolder = Vorn::GetCurrentDir() + Vorn::kPathSeparator + "xml" + Vorn::kPathSeparator;
+    if (!Window() || !Window()->RunFileDialog(options, chosen))
+        return {};
+    return chosen.path;
+}
+
+void CQuillrunDlg::OnSaveList()
+{
+    const std::string path = ChooseListFile(false);
+    if (path.empty())
+        return;
+    ExchangeData(true);
+    SaveConfig(path);
+}
+
+void CQuillrunDlg::OnLoadList()
+{
+    const std::string path = ChooseListFile(true);
+    if (path.empty())
+        return;
+    LoadConfig(path);
     ExchangeData(false);
 }

@@ -22,6 +22,12 @@ inline constexpr std::string_view kMsgNoPath = "프로그램 경로를 입력해
 inline constexpr std::string_view kMsgTooLong =
     "입력한 내용이 너무 깁니다. 각 항목은 259바이트까지 입력할 수 있습니다.";
 
+// Saving and loading lists.
+inline constexpr std::string_view kMsgSaveSettingFailed = "SaveSetting : File Save Failed";
+inline constexpr std::string_view kMsgSaveConfigFailed = "SaveConfig : File Save Failed";
+inline constexpr std::string_view kListFilter = "XML Files(*.xml)|*.xml||";
+inline constexpr std::string_view kListExtension = "Xml";
+
 // The browse commands' dialogs.
 inline constexpr std::string_view kProgramFilter = "Execute Files(*.exe)|*.exe|All Files(*.*)|*.*||";
 inline constexpr std::string_view kFolderDialogTitle = "원하는 폴더를 선택 하세요..";
@@ -56,6 +62,17 @@ public:
     void OnListDblClk();
     void OnFindFile();
     void OnFindFolder();
+    void OnSaveList();
+    void OnLoadList();
+
+    // The list file: written whole, read whole; each success makes its path the current list path.
+    void SaveConfig(const std::string& path);
+    void LoadConfig(const std::string& path);
+    // The record of the list loaded or saved last; the list it names is loaded again at start-up.
+    void SaveSetting();
+    void LoadSetting();
+    // Writes the list back to the current list file, when there is one.
+    void SaveCurrentConfig();
 
     void RefreshList();
     void ClearFields();
@@ -71,6 +88,7 @@ public:
     const std::string& FolderText() const { return m_folderText; }
     const std::string& NameText() const { return m_nameText; }
     const std::string& LastChosenPath() const { return m_lastChosenPath; }
+    const std::string& CurrentListPath() const { return m_currentListPath; }
 
 protected:
     bool OnInitDialog() override;
@@ -82,6 +100,8 @@ private:
     // True when every text fits an entry's field; otherwise the user is told.
     bool TextsFit();
     void SortEntries();
+    // Runs a list file dialog at <start directory>/xml/; the chosen path, or empty when cancelled.
+    std::string ChooseListFile(bool open);
     // The selected list position; none when nothing is selected.
     std::optional<size_t> SelectedPosition() const;
 
@@ -95,5 +115,6 @@ private:
     CListBox m_listBox;
     std::string m_nameText;
     std::string m_lastChosenPath;
+    std::string m_currentListPath;
     CStatic m_currentFileLabel;
 };

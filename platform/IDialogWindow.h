@@ -46,8 +46,8 @@ public:
     virtual void DrawIcon(const Icon& icon, int x, int y) = 0;
 
     virtual void ShowWindow(int showCommand) = 0;
-    // A modal box with one OK button and the warning icon, captioned with the application title.
-    virtual void ShowMessageBox(std::string_view text) = 0;
+    // A modal box with one OK button, captioned with the application title.
+    virtual void ShowMessageBox(std::string_view text, MessageIcon icon) = 0;
     // Runs a file dialog over this window: true with the choice, false when cancelled.
     virtual bool RunFileDialog(const FileDialogOptions& options, FileDialogResult& result) = 0;
     // Runs the folder dialog over this window, calling `callback` with `data` as it opens: true with the chosen

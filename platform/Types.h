@@ -33,6 +33,9 @@ struct Icon {
     friend bool operator==(const Icon&, const Icon&) = default;
 };
 
+// The picture beside a message box's text.
+enum class MessageIcon { None, Warning };
+
 // Control notifications, delivered with the control's id.
 enum class Notify { Clicked, SelChange, DblClk, KillFocus };
 

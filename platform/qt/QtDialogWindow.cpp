@@ -448,9 +448,10 @@ void QtDialogWindow::ShowWindow(int showCommand)
     raise();
 }
 
-void QtDialogWindow::ShowMessageBox(std::string_view text)
+void QtDialogWindow::ShowMessageBox(std::string_view text, MessageIcon icon)
 {
-    QMessageBox box(QMessageBox::Warning, m_windowSystem.ApplicationTitle(), ToQString(text), QMessageBox::Ok, this);
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    m_windowSystem.ApplicationTitle(), ToQString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

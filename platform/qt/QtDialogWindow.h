@@ -52,7 +52,7 @@ public:
     void EraseIconBackground() override;
     void DrawIcon(const Icon& icon, int x, int y) override;
     void ShowWindow(int showCommand) override;
-    void ShowMessageBox(std::string_view text) override;
+    void ShowMessageBox(std::string_view text, MessageIcon icon) override;
     bool RunFileDialog(const FileDialogOptions& options, FileDialogResult& result) override;
     bool BrowseForFolder(std::string_view title, BrowseCallback callback, const void* data,
                          std::string& folder) override;

@@ -110,10 +110,11 @@ void FakeDialogWindow::ShowWindow(int showCommand)
     m_log.push_back("ShowWindow " + std::to_string(showCommand));
 }
 
-void FakeDialogWindow::ShowMessageBox(std::string_view text)
+void FakeDialogWindow::ShowMessageBox(std::string_view text, Platform::MessageIcon icon)
 {
     m_log.push_back("MessageBox " + std::string(text));
-    messageBoxes.push_back(m_title + "|" + std::string(text));
+    messageBoxes.push_back(m_title + "|" + std::string(text) +
+                           (icon == Platform::MessageIcon::None ? "|no icon" : ""));
 }
 
 bool FakeDialogWindow::RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result)

@@ -43,7 +43,7 @@ public:
     void EraseIconBackground() override;
     void DrawIcon(const Platform::Icon& icon, int x, int y) override;
     void ShowWindow(int showCommand) override;
-    void ShowMessageBox(std::string_view text) override;
+    void ShowMessageBox(std::string_view text, Platform::MessageIcon icon) override;
     bool RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result) override;
     bool BrowseForFolder(std::string_view title, Platform::BrowseCallback callback, const void* data,
                          std::string& folder) override;
@@ -59,7 +59,7 @@ public:
     bool iconic = false;
     Platform::Size clientSize{500, 400};
     int endResult = -1;
-    std::vector<std::string> messageBoxes; // "caption|text"
+    std::vector<std::string> messageBoxes; // "caption|text", with "|no icon" after a box without the warning
 
     // The user's next choice in a file or folder dialog; none cancels it. `whileOpen` runs while the dialog
     // is open, as the user's browsing would.

@@ -121,7 +121,8 @@ private Q_SLOTS:
     void showWindowHidesAndRestores();
     void paintDrawsIconsAtClientPixels();
     void iconsAreKept();
-    void messageBoxIsAWarningWithTheTitle();
+    void messageBoxHasTheTitleAndTheAskedIcon_data();
+    void messageBoxHasTheTitleAndTheAskedIcon();
 
 private:
     QtDialogWindow& Make(const Platform::DialogTemplate& dialog);
@@ -793,15 +794,25 @@ void QtDialogWindowTest::iconsAreKept()
     QCOMPARE(shown, resource);
 }
 
-void QtDialogWindowTest::messageBoxIsAWarningWithTheTitle()
+void QtDialogWindowTest::messageBoxHasTheTitleAndTheAskedIcon_data()
 {
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("warning") << static_cast<int>(Platform::MessageIcon::Warning) << static_cast<int>(QMessageBox::Warning);
+    QTest::newRow("none") << static_cast<int>(Platform::MessageIcon::None) << static_cast<int>(QMessageBox::NoIcon);
+}
+
+void QtDialogWindowTest::messageBoxHasTheTitleAndTheAskedIcon()
+{
+    QFETCH(int, asked);
+    QFETCH(int, shown);
     QtDialogWindow& window = Make(Resources::MainDialog());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QString title;
     QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::Icon icon = QMessageBox::Critical;
     qsizetype buttons = 0;
     QWidget* parent = nullptr;
     QTimer::singleShot(0, this, [&] {
@@ -815,11 +826,11 @@ void QtDialogWindowTest::messageBoxIsAWarningWithTheTitle()
         parent = box->parentWidget();
         box->button(QMessageBox::Ok)->click();
     });
-    window.ShowMessageBox("프로그램 경로를 입력해주세요. <b>");
+    window.ShowMessageBox("프로그램 경로를 입력해주세요. <b>", static_cast<Platform::MessageIcon>(asked));
 
     QCOMPARE(title, QStringLiteral("Quillrun"));
     QCOMPARE(text, QStringLiteral("프로그램 경로를 입력해주세요. <b>"));
-    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(static_cast<int>(icon), shown);
     QCOMPARE(buttons, 1);
     QCOMPARE(parent, &window);
 }

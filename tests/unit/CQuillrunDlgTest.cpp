@@ -399,13 +399,6 @@ TEST_F(DialogTest, EscapeEndsTheDialog)
     EXPECT_EQ(window->endResult, Platform::kIdCancel);
 }
 
-TEST_F(DialogTest, ButtonsWithoutAHandlerYetDoNothing)
-{
-    for (int id : {kIdSaveList, kIdLoadList})
-        Click(id);
-    EXPECT_THAT(system.log, IsEmpty());
-}
-
 class BrowseTest : public DialogTest {
 protected:
     void SetUp() override

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "config/CXmlWriter.h"
+
+#include "config/CodePage.h"
+
+namespace Config {
+
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>";
+constexpr const char* kLineEnd = "\r\n";
+
+} // namespace
+
+CXmlWriter::~CXmlWriter()
+{
+    (void)Close();
+}
+
+bool CXmlWriter::Open(const std::string& path, const std::string& rootName)
+{
+    if (!m_file.Open(path))
+        return false;
+    m_open = true;
+    m_rootName = rootName;
+    m_buffer.append(kDeclaration).append(kLineEnd);
+    StartElement(rootName);
+    return true;
+}
+
+void CXmlWriter::Indent(int levels)
+{
+    m_buffer.append(static_cast<size_t>(levels > 0 ? levels : 0), '\t');
+}
+
+void CXmlWriter::StartElement(const std::string& name)
+{
+    Indent(m_depth);
+    m_buffer.append("<").append(name).append(">").append(kLineEnd);
+    ++m_depth;
+}
+
+void CXmlWriter::EndElement(const std::string& name)
+{
+    --m_depth;
+    Indent(m_depth);
+    m_buffer.append("</").append(name).append(">").append(kLineEnd);
+}
+
+void CXmlWriter::StartEmptyElement(const std::string& name)
+{
+    Indent(m_depth);
+    m_buffer.append("<").append(name);
+}
+
+void CXmlWriter::WriteAttribute(const std::string& name, const char* value)
+{
+    m_buffer.append(" ").append(name).append(" = \"");
+    for (const char* c = value; *c != '\0'; ++c) {
+        switch (*c) {
+        case '&':
+            m_buffer.append("&amp;");
+            break;
+        case '<':
+            m_buffer.append("&lt;");
+            break;
+        case '"':
+            m_buffer.append("&quot;");
+            break;
+        default:
+            m_buffer.push_back(*c);
+        }
+    }
+    m_buffer.push_back('"');
+}
+
+void CXmlWriter::EndEmptyElement()
+{
+    m_buffer.append("/>").append(kLineEnd);
+}
+
+bool CXmlWriter::Close()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    EndElement(m_rootName);
+    // Nothing follows the last line end.
+    return m_file.Commit(Utf8ToCp949(m_buffer));
+}
+
+} // namespace Config

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// Writes the list file's XML in its one fixed layout: tabs, ` Name = "value"`, CR LF, three entities. The text
+// is collected in memory and replaces the file in one piece when the writer closes.
+#pragma once
+
+#include "vorn/CAtomicFile.h"
+
+#include <string>
+
+namespace Config {
+
+class CXmlWriter {
+public:
+    CXmlWriter() = default;
+    // Closes, when Close has not run yet.
+    ~CXmlWriter();
+    CXmlWriter(const CXmlWriter&) = delete;
+    CXmlWriter& operator=(const CXmlWriter&) = delete;
+
+    // Readies `path` for replacing and starts the document with the root element; false, writing nothing, when
+    // the file could not be written.
+    [[nodiscard]] bool Open(const std::string& path, const std::string& rootName);
+    void StartElement(const std::string& name);
+    void EndElement(const std::string& name);
+    void StartEmptyElement(const std::string& name);
+    void WriteAttribute(const std::string& name, const char* value);
+    void EndEmptyElement();
+    // Ends the root element and puts the file in place. False when that failed: the old file is then untouched.
+    // Does nothing, and gives true, when the writer was not opened or is closed already.
+    bool Close();
+
+    int Depth() const { return m_depth; }
+    // The system's error of the last failure of Open or Close.
+    int Error() const { return m_file.Error(); }
+
+private:
+    void Indent(int levels);
+
+    int m_depth = 0;
+    Vorn::CAtomicFile m_file;
+    bool m_open = false;
+    std::string m_buffer;
+    std::string m_rootName;
+};
+
+} // namespace Config

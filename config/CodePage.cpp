@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "config/CodePage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iconv.h>
+
+namespace Config {
+
+namespace {
+
+// One conversion descriptor per use; iconv keeps state in it.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (m_handle != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_handle);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Valid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts as much as it can into `out`; stops at the first sequence it cannot take, with `in` at it.
+    // False on such a sequence, true when all of `in` was converted.
+    bool Convert(std::string_view& in, std::string& out)
+    {
+        char buffer[16384];
+        while (!in.empty()) {
+            char* source = const_cast<char*>(in.data());
+            size_t sourceLeft = in.size();
+            char* target = buffer;
+            size_t targetLeft = sizeof buffer;
+            const size_t result = iconv(m_handle, &source, &sourceLeft, &target, &targetLeft);
+            out.append(buffer, static_cast<size_t>(target - buffer));
+            in.remove_prefix(in.size() - sourceLeft);
+            if (result == static_cast<size_t>(-1) && errno != E2BIG)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    iconv_t m_handle;
+};
+
+// The length of the UTF-8 character at the front of `text`, and its code point; 0 when it is not valid.
+size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.empty())
+        return 0;
+    const unsigned char lead = byte(0);
+    size_t length;
+    char32_t c;
+    char32_t minimum;
+    if (lead < 0x80)
+        return codePoint = lead, 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    else
+        return 0;
+    if (text.size() < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    codePoint = c;
+    return length;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        // Plain ASCII runs are the common case.
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            text.remove_prefix(1);
+            continue;
+        }
+        char32_t codePoint;
+        const size_t length = DecodeUtf8(text, codePoint);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+std::string Utf8ToCp949(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    Converter converter("CP949", "UTF-8");
+    while (!text.empty()) {
+        if (converter.Valid() && converter.Convert(text, out))
+            break;
+        // A character CP949 does not have: its reference instead.
+        char32_t codePoint = 0xFFFD;
+        const size_t length = DecodeUtf8(text, codePoint);
+        char reference[16];
+        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(codePoint));
+        out += reference;
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return out;
+}
+
+std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    Converter converter("UTF-8", "CP949");
+    if (!converter.Valid() || !converter.Convert(bytes, out))
+        return std::nullopt;
+    return out;
+}
+
+} // namespace Config

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "config/ListFileReader.h"
+
+#include "config/CodePage.h"
+#include "vorn/XmlText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <tinyxml.h>
+
+namespace Config {
+
+namespace {
+
+// The parser recurses once per open element; deeper files are refused before they reach it.
+constexpr int kMaxDepth = 256;
+
+// An upper bound of the element nesting of `text`: start tags open, end tags and "/>" close. Comments,
+// declarations and the like are passed over.
+int NestingDepth(std::string_view text)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '<')
+            continue;
+        if (text.compare(i, 4, "<!--") == 0) {
+            const size_t end = text.find("-->", i + 4);
+            if (end == std::string_view::npos)
+                break;
+            i = end + 2;
+        } else if (i + 1 < text.size() && text[i + 1] == '/') {
+            --depth;
+        } else if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
+            continue;
+        } else {
+            // The tag ends at the first '>' outside a quoted attribute value.
+            size_t close = i + 1;
+            char quote = 0;
+            for (; close < text.size(); ++close) {
+                const char c = text[close];
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (close >= text.size())
+                break;
+            if (text[close - 1] != '/')
+                deepest = std::max(deepest, ++depth);
+            i = close;
+        }
+    }
+    return deepest;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// The encoding named by the XML declaration at the start of `bytes`; empty when there is none.
+std::string DeclaredEncoding(std::string_view bytes)
+{
+    if (bytes.substr(0, 5) != "<?xml")
+        return {};
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    const size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos)
+        return {};
+    const size_t open = declaration.find_first_of("\"'", key);
+    if (open == std::string_view::npos)
+        return {};
+    const size_t close = declaration.find(declaration[open], open + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return Lower(declaration.substr(open + 1, close - open - 1));
+}
+
+// The file as UTF-8: UTF-8 when it says so (a byte-order mark, or the declaration), or says nothing and is
+// valid UTF-8; CP949, the program's code page, otherwise.
+std::optional<std::string> AsUtf8(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+        return IsValidUtf8(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
+    }
+    const std::string encoding = DeclaredEncoding(bytes);
+    if (encoding == "utf-8" || encoding == "utf8" || (encoding.empty() && IsValidUtf8(bytes)))
+        return IsValidUtf8(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
+    return Cp949ToUtf8(bytes);
+}
+
+// A value the program can hold and write back unchanged.
+bool Acceptable(const char* value)
+{
+    const std::string_view text(value);
+    return text.size() <= kMaxValueSize && IsValidUtf8(text);
+}
+
+} // namespace
+
+ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry>& entries)
+{
+    entries.clear();
+    if (bytes.empty() || bytes.size() > kMaxListFileSize)
+        return ListFileStatus::Unreadable;
+    const std::optional<std::string> text = AsUtf8(bytes);
+    if (!text || NestingDepth(*text) > kMaxDepth)
+        return ListFileStatus::Unreadable;
+
+    TiXmlDocument document;
+    document.Parse(text->c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error())
+        return ListFileStatus::Unreadable;
+    const TiXmlElement* root = document.FirstChildElement("ShortCutList");
+    if (!root)
+        return ListFileStatus::NoRoot;
+
+    // From the first ShortCut on, every element of the root counts, whatever its name.
+    for (const TiXmlElement* element = root->FirstChildElement("ShortCut"); element;
+         element = element->NextSiblingElement()) {
+        const char* path = Vorn::GetAttributeText(*element, "Path");
+        const char* folder = Vorn::GetAttributeText(*element, "Folder");
+        const char* name = Vorn::GetAttributeText(*element, "Name");
+        const char* parameter = Vorn::GetAttributeText(*element, "Parameter");
+        if (!Acceptable(path) || !Acceptable(folder) || !Acceptable(name) || !Acceptable(parameter)) {
+            entries.clear();
+            return ListFileStatus::Unreadable;
+        }
+        entries.push_back({path, folder, name, parameter});
+    }
+    return ListFileStatus::Loaded;
+}
+
+ListFileStatus ReadListFile(const std::string& path, std::vector<ListFileEntry>& entries)
+{
+    entries.clear();
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return ListFileStatus::Unreadable;
+    const std::streamoff size = file.tellg();
+    if (size <= 0 || static_cast<size_t>(size) > kMaxListFileSize)
+        return ListFileStatus::Unreadable;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    file.seekg(0);
+    if (!file.read(bytes.data(), size))
+        return ListFileStatus::Unreadable;
+    return ParseListFile(bytes, entries);
+}
+
+} // namespace Config

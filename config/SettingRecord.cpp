@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "config/SettingRecord.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace Config {
+
+namespace {
+
+constexpr size_t kTextField = kMaxRecordPath + 1;
+// Enough for the longest record with every byte doubled.
+constexpr size_t kMaxRecordFile = 2 * (2 + kTextField);
+
+} // namespace
+
+std::string EncodeSettingRecord(std::string_view path)
+{
+    if (path.empty() || path.size() > kMaxRecordPath || path.find('\0') != std::string_view::npos)
+        return {};
+    const auto length = static_cast<uint16_t>(path.size() + 1);
+    std::string record;
+    record.push_back(static_cast<char>(length & 0xFF));
+    record.push_back(static_cast<char>(length >> 8));
+    record.append(path);
+    record.push_back('\0');
+    // The record was written in text mode: a line feed went to disk as CR LF.
+    std::string onDisk;
+    onDisk.reserve(record.size() + 2);
+    for (char byte : record) {
+        if (byte == '\n')
+            onDisk.push_back('\r');
+        onDisk.push_back(byte);
+    }
+    return onDisk;
+}
+
+std::string DecodeSettingRecord(std::string_view bytes)
+{
+    std::string record;
+    record.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        record.push_back(bytes[i]);
+    }
+    if (record.size() < 2)
+        return {};
+    const size_t length = static_cast<unsigned char>(record[0]) | (static_cast<unsigned char>(record[1]) << 8);
+    if (length > kTextField)
+        return {};
+    char text[kTextField + 1] = {};
+    std::memcpy(text, record.data() + 2, std::min(length, record.size() - 2));
+    return text;
+}
+
+bool WriteSettingRecord(Vorn::CAtomicFile& file, const std::string& path)
+{
+    const std::string record = EncodeSettingRecord(path);
+    return !record.empty() && file.Commit(record);
+}
+
+std::string ReadSettingRecord(const std::string& recordPath)
+{
+    std::ifstream file(recordPath, std::ios::binary);
+    if (!file)
+        return {};
+    std::string bytes(kMaxRecordFile, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    return DecodeSettingRecord(bytes);
+}
+
+} // namespace Config

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// The last-loaded list record: a little-endian 16-bit length N (the path's bytes plus one), the path and its NUL,
+// with every 0x0A byte stored as 0x0D 0x0A, as the program has always written it.
+#pragma once
+
+#include "vorn/CAtomicFile.h"
+
+#include <string>
+#include <string_view>
+
+namespace Config {
+
+inline constexpr const char* kSettingRecordPath = "./CFG/Config.dat";
+// The longest path a record holds, in bytes.
+inline constexpr size_t kMaxRecordPath = 259;
+
+// The record's bytes on disk; empty for a path the record cannot hold (empty, or longer than kMaxRecordPath).
+std::string EncodeSettingRecord(std::string_view path);
+// The path a record's bytes name; empty when they name none (too short, a length of 0 or above 260).
+std::string DecodeSettingRecord(std::string_view bytes);
+
+// Writes the record of `path` through `file`; false when the path cannot be held or the write failed.
+[[nodiscard]] bool WriteSettingRecord(Vorn::CAtomicFile& file, const std::string& path);
+// The path in the record file at `recordPath`; empty when there is none or it cannot be read.
+std::string ReadSettingRecord(const std::string& recordPath);
+
+} // namespace Config

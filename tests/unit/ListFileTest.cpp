@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+#include "config/CXmlWriter.h"
+#include "config/CodePage.h"
+#include "config/ListFileReader.h"
+#include "config/SettingRecord.h"
+
+#include "TestPaths.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class ListFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::path(testing::TempDir()) / ("quillrun-list-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+
+    // Writes a list as the dialog does: one element per entry, attributes in the file's order.
+    bool Save(const fs::path& file, const std::vector<Config::ListFileEntry>& entries)
+    {
+        Config::CXmlWriter writer;
+        if (!writer.Open(file.string(), "ShortCutList"))
+            return false;
+        for (const Config::ListFileEntry& entry : entries) {
+            writer.StartEmptyElement("ShortCut");
+            writer.WriteAttribute("Path", entry.Path.c_str());
+            writer.WriteAttribute("Folder", entry.Folder.c_str());
+            writer.WriteAttribute("Name", entry.Name.c_str());
+            writer.WriteAttribute("Parameter", entry.Parameter.c_str());
+            writer.EndEmptyElement();
+        }
+        return writer.Close();
+    }
+
+    fs::path m_dir;
+};
+
+constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ShortCutList>\r\n";
+constexpr const char* kTail = "</ShortCutList>\r\n";
+
+TEST_F(ListFileTest, EmptyListIsThreeLines)
+{
+    ASSERT_TRUE(Save(m_dir / "empty.xml", {}));
+    EXPECT_EQ(ReadBytes(m_dir / "empty.xml"), std::string(kHead) + kTail);
+}
+
+TEST_F(ListFileTest, EntryLayoutWithEmptyFieldsAndEntities)
+{
+    ASSERT_TRUE(Save(m_dir / "one.xml", {{"/bin/a&b", "", "<x> \"q\" 'a'", ""}}));
+    EXPECT_EQ(ReadBytes(m_dir / "one.xml"),
+              std::string(kHead) +
+                  "\t<ShortCut Path = \"/bin/a&amp;b\" Folder = \"\" Name = \"&lt;x> &quot;q&quot; 'a'\" "
+                  "Parameter = \"\"/>\r\n" +
+                  kTail);
+}
+
+TEST_F(ListFileTest, KoreanIsWrittenAsCp949AndOtherCharactersAsReferences)
+{
+    ASSERT_TRUE(Save(m_dir / "k.xml", {{"", "", "메모장 😀 Ωmega", ""}}));
+    // 메모장 in CP949: B8 DE B8 F0 C0 E5; Ω (U+03A9) is in CP949 too: A5 D8.
+    EXPECT_THAT(ReadBytes(m_dir / "k.xml"),
+                testing::HasSubstr("Name = \"\xB8\xDE\xB8\xF0\xC0\xE5 &#x1F600; \xA5\xD8mega\""));
+}
+
+TEST_F(ListFileTest, WindowsFileLoadsAndSavesToTheSameBytes)
+{
+    const fs::path original = fs::path(kTestDataDir) / "windows-three.xml";
+    std::vector<Config::ListFileEntry> entries;
+    ASSERT_EQ(Config::ReadListFile(original.string(), entries), Config::ListFileStatus::Loaded);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].Name, "A & B <test>");
+    EXPECT_EQ(entries[0].Path, "C:\\Tools\\a&b.exe");
+    EXPECT_EQ(entries[0].Parameter, "-x \"quoted\" 'single'");
+    EXPECT_EQ(entries[2].Name, "메모장");
+    EXPECT_EQ(entries[2].Folder, "C:\\Program Files\\메모장\\");
+
+    ASSERT_TRUE(Save(m_dir / "again.xml", entries));
+    EXPECT_EQ(ReadBytes(m_dir / "again.xml"), ReadBytes(original));
+}
+
+TEST_F(ListFileTest, HandWrittenFileIsReadLikeTheProgramsOwn)
+{
+    std::vector<Config::ListFileEntry> entries;
+    ASSERT_EQ(Config::ReadListFile((fs::path(kTestDataDir) / "hand-written.xml").string(), entries),
+              Config::ListFileStatus::Loaded);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].Name, "첫째");
+    EXPECT_EQ(entries[0].Path, "/usr/bin/env");
+    EXPECT_EQ(entries[0].Parameter, "FOO=1 printenv FOO");
+    EXPECT_EQ(entries[0].Folder, "");
+    EXPECT_EQ(entries[1].Name, "second");
+    EXPECT_EQ(entries[1].Folder, "/tmp/");
+    EXPECT_EQ(entries[2].Name, "third");
+    EXPECT_EQ(entries[2].Path, "/bin/true");
+}
+
+TEST_F(ListFileTest, ValuesSurviveASaveAndALoad)
+{
+    const std::vector<Config::ListFileEntry> saved{
+        {"/opt/a&b<c>", "/opt/", "\"quoted\" 'single' > & <", "--x=1 \"two words\""},
+        {"/home/사용자/앱", "/home/사용자/", "한글 이름", "매개 변수"},
+        {"/emoji", "", "smile 😀 and 𝄞", "∑ ≠ ∞"},
+        {"", "", "only a name", ""},
+    };
+    ASSERT_TRUE(Save(m_dir / "round.xml", saved));
+    std::vector<Config::ListFileEntry> loaded;
+    ASSERT_EQ(Config::ReadListFile((m_dir / "round.xml").string(), loaded), Config::ListFileStatus::Loaded);
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(loaded[i].Path, saved[i].Path);
+        EXPECT_EQ(loaded[i].Folder, saved[i].Folder);
+        EXPECT_EQ(loaded[i].Name, saved[i].Name);
+        EXPECT_EQ(loaded[i].Parameter, saved[i].Parameter);
+    }
+}
+
+struct ParseCase {
+    const char* name;
+    std::string bytes;
+    Config::ListFileStatus status;
+    std::vector<std::string> names;
+};
+
+class ListFileParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ListFileParseTest, GivesTheFilesEntriesOrRefusesIt)
+{
+    std::vector<Config::ListFileEntry> entries;
+    EXPECT_EQ(Config::ParseListFile(GetParam().bytes, entries), GetParam().status);
+    std::vector<std::string> names;
+    for (const Config::ListFileEntry& entry : entries)
+        names.push_back(entry.Name);
+    EXPECT_EQ(names, GetParam().names);
+}
+
+std::string Nested(int depth)
+{
+    std::string text = "<ShortCutList>";
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text + "</ShortCutList>";
+}
+
+using Status = Config::ListFileStatus;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListFileParseTest,
+    testing::Values(
+        ParseCase{"Empty", "", Status::Unreadable, {}},
+        ParseCase{"BinaryGarbage", std::string("\x00\xFF\x13\x88garbage", 11), Status::Unreadable, {}},
+        ParseCase{"Truncated", "<ShortCutList><ShortCut Name=\"a\"", Status::Unreadable, {}},
+        ParseCase{"OtherRoot", "<List><ShortCut Name=\"a\"/></List>", Status::NoRoot, {}},
+        ParseCase{"RootOfOtherCase", "<shortcutlist><ShortCut Name=\"a\"/></shortcutlist>", Status::NoRoot, {}},
+        ParseCase{"NoShortCut", "<ShortCutList><Other Name=\"a\"/></ShortCutList>", Status::Loaded, {}},
+        ParseCase{"SkipsBeforeTheFirstShortCutAndTakesAnyAfter",
+                  "<ShortCutList><X Name=\"x\"/><ShortCut Name=\"a\"/><Y Name=\"y\"/></ShortCutList>", Status::Loaded,
+                  {"a", "y"}},
+        ParseCase{"MissingAttributes", "<ShortCutList><ShortCut/><ShortCut Path=\"/p\"/></ShortCutList>",
+                  Status::Loaded, {"", ""}},
+        ParseCase{"UnknownEntityAsTheParserReadsIt", "<ShortCutList><ShortCut Name=\"a&foo;b\"/></ShortCutList>",
+                  Status::Loaded, {"afoo;b"}},
+        ParseCase{"NumericReferences", "<ShortCutList><ShortCut Name=\"&#x1F600;&#65;&#xAC00;\"/></ShortCutList>",
+                  Status::Loaded, {"😀A가"}},
+        ParseCase{"SurrogateReference", "<ShortCutList><ShortCut Name=\"&#xD800;\"/></ShortCutList>",
+                  Status::Unreadable, {}},
+        ParseCase{"NulReference", "<ShortCutList><ShortCut Name=\"a&#0;b\"/></ShortCutList>", Status::Loaded, {"a"}},
+        ParseCase{"InvalidCp949", "<?xml version=\"1.0\" encoding=\"euc-kr\"?><ShortCutList><ShortCut Name=\"\xFF\xFF\"/>"
+                                  "</ShortCutList>",
+                  Status::Unreadable, {}},
+        ParseCase{"Utf8Declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ShortCutList><ShortCut Name=\"가\"/>"
+                                  "</ShortCutList>",
+                  Status::Loaded, {"가"}},
+        ParseCase{"Utf8WithoutDeclaration", "<ShortCutList><ShortCut Name=\"가\"/></ShortCutList>", Status::Loaded,
+                  {"가"}},
+        ParseCase{"Cp949WithoutDeclaration", "<ShortCutList><ShortCut Name=\"\xB0\xA1\"/></ShortCutList>",
+                  Status::Loaded, {"가"}},
+        ParseCase{"ValueOf259Bytes",
+                  "<ShortCutList><ShortCut Name=\"" + std::string(259, 'n') + "\"/></ShortCutList>", Status::Loaded,
+                  {std::string(259, 'n')}},
+        ParseCase{"ValueOf260Bytes",
+                  "<ShortCutList><ShortCut Name=\"" + std::string(260, 'n') + "\"/></ShortCutList>",
+                  Status::Unreadable, {}},
+        ParseCase{"GreaterThanInValuesIsNotNesting",
+                  "<ShortCutList>" + [] {
+                      std::string many;
+                      for (int i = 0; i < 400; ++i)
+                          many += "<ShortCut Name=\"a>b\"/>";
+                      return many;
+                  }() + "</ShortCutList>",
+                  Status::Loaded, std::vector<std::string>(400, "a>b")},
+        ParseCase{"DeepNestingRefusedBeforeParsing", Nested(50000), Status::Unreadable, {}}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ListFileTest, MissingAndOversizedFilesAreRefused)
+{
+    std::vector<Config::ListFileEntry> entries;
+    EXPECT_EQ(Config::ReadListFile((m_dir / "missing.xml").string(), entries), Status::Unreadable);
+    EXPECT_EQ(Config::ReadListFile(m_dir.string(), entries), Status::Unreadable);
+    {
+        std::ofstream big(m_dir / "big.xml", std::ios::binary);
+        big << "<ShortCutList>";
+        big.seekp(static_cast<std::streamoff>(Config::kMaxListFileSize));
+        big << "</ShortCutList>";
+    }
+    EXPECT_EQ(Config::ReadListFile((m_dir / "big.xml").string(), entries), Status::Unreadable);
+}
+
+TEST_F(ListFileTest, SaveThatCannotOpenWritesNothing)
+{
+    EXPECT_FALSE(Save(m_dir / "no-such-folder" / "x.xml", {}));
+    fs::create_directory(m_dir / "a-folder.xml");
+    EXPECT_FALSE(Save(m_dir / "a-folder.xml", {}));
+    EXPECT_TRUE(fs::is_empty(m_dir / "a-folder.xml"));
+}
+
+TEST_F(ListFileTest, ReplacingKeepsPermissionsAndFollowsLinks)
+{
+    const fs::path target = m_dir / "target.xml";
+    WriteBytes(target, "old");
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink(target, m_dir / "link.xml");
+
+    ASSERT_TRUE(Save(m_dir / "link.xml", {{"", "", "new", ""}}));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.xml"));
+    EXPECT_THAT(ReadBytes(target), testing::HasSubstr("Name = \"new\""));
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 2);
+}
+
+TEST_F(ListFileTest, ReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const fs::path file = m_dir / "locked.xml";
+    WriteBytes(file, "old");
+    ::chmod(file.c_str(), 0444);
+    EXPECT_FALSE(Save(file, {}));
+    EXPECT_EQ(ReadBytes(file), "old");
+}
+
+// The record of the last-loaded list.
+TEST(SettingRecord, NineBytePathGivesTheWindowsBytes)
+{
+    const std::string fixture = ReadBytes(fs::path(kTestDataDir) / "record-9.dat");
+    EXPECT_EQ(Config::EncodeSettingRecord("C:\\ab.xml"), fixture);
+    EXPECT_EQ(fixture.size(), 13u);
+    EXPECT_EQ(Config::DecodeSettingRecord(fixture), "C:\\ab.xml");
+}
+
+TEST(SettingRecord, EveryLengthReadsBack)
+{
+    for (size_t length = 1; length <= Config::kMaxRecordPath; ++length) {
+        const std::string path(length, 'p');
+        const std::string record = Config::EncodeSettingRecord(path);
+        ASSERT_EQ(Config::DecodeSettingRecord(record), path) << length; // 9 and 25 (0x0A, 0x1A) among them
+    }
+    EXPECT_EQ(Config::EncodeSettingRecord(std::string(Config::kMaxRecordPath + 1, 'p')), "");
+    EXPECT_EQ(Config::EncodeSettingRecord(""), "");
+}
+
+TEST(SettingRecord, DamagedRecordsNameNothing)
+{
+    EXPECT_EQ(Config::DecodeSettingRecord(""), "");
+    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x05", 1)), "");
+    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x00\x00", 2)), "");
+    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x05\x01/some/path", 12)), ""); // 261
+    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x04\x01/a", 5)), "/a"); // 260: what is there
+    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x0A\x00/cut", 6)), "/cut"); // a stored CR LF missing its CR
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: MIT
+#include "app/CQuillrunDlg.h"
+#include "app/Resources.h"
+#include "config/SettingRecord.h"
+#include "tests/fake/FakePort.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Resources;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A dialog over the recording fake, in a fresh start directory of its own.
+class StorageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_start = fs::path(testing::TempDir()) / ("quillrun-storage-" + std::to_string(::getpid()));
+        fs::remove_all(m_start);
+        fs::create_directories(m_start);
+        m_previous = fs::current_path();
+        fs::current_path(m_start);
+        system.SetApplicationTitle("Quillrun");
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        fs::current_path(m_previous);
+        fs::remove_all(m_start);
+    }
+
+    Fake::FakeDialogWindow& Start()
+    {
+        dialog = std::make_unique<CQuillrunDlg>(system, shell);
+        EXPECT_TRUE(dialog->Create());
+        return *system.LastWindow();
+    }
+    void Click(int id) { dialog->OnCommand(id, Platform::Notify::Clicked); }
+    void Add(Fake::FakeDialogWindow& window, const std::string& name, const std::string& path = "/bin/true")
+    {
+        window.Type(kIdName, name);
+        window.Type(kIdPath, path);
+        Click(kIdAdd);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const ShortcutEntry& entry : dialog->Entries())
+            names.emplace_back(entry.Name);
+        return names;
+    }
+    std::string RecordedPath() const { return Config::ReadSettingRecord(Config::kSettingRecordPath); }
+
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    std::unique_ptr<CQuillrunDlg> dialog;
+    fs::path m_start;
+    fs::path m_previous;
+};
+
+TEST_F(StorageTest, FirstStartWithoutARecordLoadsNothing)
+{
+    Fake::FakeDialogWindow& window = Start();
+    EXPECT_THAT(Names(), IsEmpty());
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+    EXPECT_EQ(window.GetItemText(kIdCurrentFile), "");
+    EXPECT_FALSE(fs::exists("CFG"));
+    EXPECT_THAT(window.messageBoxes, IsEmpty());
+}
+
+TEST_F(StorageTest, SaveCommandWritesTheListAndTheRecord)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "beta");
+    Add(window, "alpha");
+    EXPECT_FALSE(fs::exists("CFG")); // no list file yet: the list lives only in the dialog
+
+    const std::string file = (m_start / "mine.xml").string();
+    window.nextFile = Platform::FileDialogResult{file, "mine.xml"};
+    window.whileOpen = [] { fs::current_path("/"); };
+    Click(kIdSaveList);
+
+    ASSERT_EQ(window.fileDialogs.size(), 1u);
+    const Platform::FileDialogOptions& asked = window.fileDialogs[0];
+    EXPECT_FALSE(asked.open);
+    EXPECT_EQ(asked.defaultExtension, "Xml");
+    EXPECT_EQ(asked.filter, "XML Files(*.xml)|*.xml||");
+    EXPECT_TRUE(asked.overwritePrompt);
+    EXPECT_EQ(asked.initialFolder, m_start.string() + "/xml/");
+    EXPECT_EQ(fs::current_path(), m_start);
+    EXPECT_FALSE(fs::exists("xml")); // never created
+
+    EXPECT_EQ(dialog->CurrentListPath(), file);
+    EXPECT_EQ(window.GetItemText(kIdCurrentFile), file);
+    EXPECT_EQ(RecordedPath(), file);
+    const std::string saved = ReadBytes(file);
+    EXPECT_LT(saved.find("Name = \"alpha\""), saved.find("Name = \"beta\""));
+}
+
+TEST_F(StorageTest, CancelledDialogsChangeNothing)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "kept");
+    window.Type(kIdName, "typed");
+    Click(kIdSaveList);
+    Click(kIdLoadList);
+    EXPECT_THAT(Names(), ElementsAre("kept"));
+    EXPECT_EQ(window.GetItemText(kIdName), "typed");
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+    EXPECT_FALSE(fs::exists("CFG"));
+}
+
+TEST_F(StorageTest, EveryChangeIsWrittenBackAtOnce)
+{
+    Fake::FakeDialogWindow& window = Start();
+    const std::string file = (m_start / "auto.xml").string();
+    window.nextFile = Platform::FileDialogResult{file, "auto.xml"};
+    Click(kIdSaveList);
+
+    Add(window, "one");
+    EXPECT_THAT(ReadBytes(file), HasSubstr("Name = \"one\""));
+    window.Select(kIdShortcutList, 0);
+    dialog->OnCommand(kIdShortcutList, Platform::Notify::SelChange);
+    window.Type(kIdName, "renamed");
+    Click(kIdModify);
+    EXPECT_THAT(ReadBytes(file), HasSubstr("Name = \"renamed\""));
+    window.Select(kIdShortcutList, 0);
+    Click(kIdRemove);
+    EXPECT_THAT(ReadBytes(file), testing::Not(HasSubstr("renamed")));
+    EXPECT_EQ(RecordedPath(), file);
+}
+
+TEST_F(StorageTest, LoadCommandShowsTheListAndTheLastEntryRead)
+{
+    const std::string file = (m_start / "three.xml").string();
+    std::ofstream(file) << "<ShortCutList><ShortCut Name=\"c\" Path=\"/c\" Parameter=\"-c\" Folder=\"/\"/>"
+                           "<ShortCut Name=\"a\" Path=\"/a\"/><ShortCut Name=\"b\" Path=\"/b\" Parameter=\"-b\"/>"
+                           "</ShortCutList>";
+    Fake::FakeDialogWindow& window = Start();
+    window.nextFile = Platform::FileDialogResult{file, "three.xml"};
+    Click(kIdLoadList);
+
+    EXPECT_THAT(Names(), ElementsAre("a", "b", "c"));
+    EXPECT_THAT(window.ListStrings(kIdShortcutList), ElementsAre("a", "b", "c"));
+    EXPECT_EQ(window.GetItemText(kIdName), "b");
+    EXPECT_EQ(window.GetItemText(kIdPath), "/b");
+    EXPECT_EQ(window.GetItemText(kIdParameter), "-b");
+    EXPECT_EQ(dialog->FolderText(), "");
+    EXPECT_EQ(window.GetItemText(kIdCurrentFile), file);
+    EXPECT_EQ(RecordedPath(), file);
+}
+
+TEST_F(StorageTest, LoadOfAFileWithoutTheRootChangesNothing)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "kept");
+    window.Type(kIdName, "typed");
+    std::ofstream("other.xml") << "<Other/>";
+    window.nextFile = Platform::FileDialogResult{(m_start / "other.xml").string(), "other.xml"};
+    Click(kIdLoadList);
+    EXPECT_THAT(Names(), ElementsAre("kept"));
+    EXPECT_EQ(window.GetItemText(kIdName), ""); // the working texts, shown as the dialog held them
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+}
+
+TEST_F(StorageTest, UnreadableFileChangesNothing)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "kept");
+    std::ofstream("broken.xml") << "<ShortCutList><ShortCut Name=";
+    dialog->LoadConfig((m_start / "broken.xml").string());
+    dialog->LoadConfig((m_start / "missing.xml").string());
+    EXPECT_THAT(Names(), ElementsAre("kept"));
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+    EXPECT_THAT(window.messageBoxes, IsEmpty());
+}
+
+TEST_F(StorageTest, NextStartRestoresTheLastList)
+{
+    const std::string file = (m_start / "list.xml").string();
+    {
+        Fake::FakeDialogWindow& window = Start();
+        window.nextFile = Platform::FileDialogResult{file, "list.xml"};
+        Click(kIdSaveList);
+        Add(window, "first", "/opt/first");
+        Add(window, "second", "/opt/second");
+    }
+    Fake::FakeDialogWindow& window = Start();
+    EXPECT_THAT(Names(), ElementsAre("first", "second"));
+    EXPECT_EQ(window.GetItemText(kIdCurrentFile), file);
+    EXPECT_EQ(dialog->CurrentListPath(), file);
+    // The restore shows the list, not the entry read last: the fields stay empty.
+    EXPECT_EQ(window.GetItemText(kIdPath), "");
+    EXPECT_EQ(dialog->PathText(), "/opt/second");
+}
+
+TEST_F(StorageTest, RecordOfADeletedListRestoresNothingAndLaterChangesWriteNoFile)
+{
+    std::string file;
+    {
+        Fake::FakeDialogWindow& window = Start();
+        file = (m_start / "gone.xml").string();
+        window.nextFile = Platform::FileDialogResult{file, "gone.xml"};
+        Click(kIdSaveList);
+    }
+    fs::remove(file);
+    Fake::FakeDialogWindow& window = Start();
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+    EXPECT_EQ(window.GetItemText(kIdCurrentFile), "");
+    Add(window, "x");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(RecordedPath(), file); // left as it was, to be tried again at the next start
+}
+
+TEST_F(StorageTest, RecordThatCannotBeWrittenIsReported)
+{
+    Fake::FakeDialogWindow& window = Start();
+    std::ofstream("CFG") << "a file where the folder should be";
+    const std::string file = (m_start / "list.xml").string();
+    window.nextFile = Platform::FileDialogResult{file, "list.xml"};
+    Click(kIdSaveList);
+    EXPECT_THAT(window.messageBoxes, ElementsAre("Quillrun|SaveSetting : File Save Failed|no icon"));
+    EXPECT_TRUE(fs::exists(file)); // the list itself is saved
+    EXPECT_EQ(dialog->CurrentListPath(), file);
+}
+
+TEST_F(StorageTest, SaveThatCannotCreateTheFileIsSilent)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "x");
+    dialog->SaveConfig((m_start / "no-folder" / "list.xml").string());
+    EXPECT_THAT(window.messageBoxes, IsEmpty());
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+    EXPECT_FALSE(fs::exists("CFG"));
+}
+
+TEST_F(StorageTest, AFullDiskLeavesTheOldFileAndTellsTheUser)
+{
+    Fake::FakeDialogWindow& window = Start();
+    const std::string file = (m_start / "list.xml").string();
+    window.nextFile = Platform::FileDialogResult{file, "list.xml"};
+    Click(kIdSaveList);
+    Add(window, "small");
+    const std::string before = ReadBytes(file);
+
+    // In a child, whose files may grow no further than a few kilobytes: the next save cannot be written.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 100; ++i)
+            dialog->Entries().emplace_back("entry " + std::to_string(i), std::string(100, 'p'), "/bin/x", "/bin/");
+        dialog->SaveCurrentConfig();
+        const bool told = window.messageBoxes.size() == 1 &&
+                          window.messageBoxes[0] == "Quillrun|SaveConfig : File Save Failed|no icon";
+        ::_exit(told && dialog->CurrentListPath() == file ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_start), {}), 2); // the list and CFG: no temporary left
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// Replaces a file's contents all at once: the new bytes go to a temporary file beside it, which is flushed to
+// disk and renamed over the old one. A crash, a kill or a full disk at any moment leaves the old file or the new
+// one, never a mixture or an empty file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Vorn {
+
+class CAtomicFile {
+public:
+    CAtomicFile() = default;
+    // Removes the temporary file of a replacement that was not committed.
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Prepares to replace `path`: false, with the system's error in Error(), when it could not be written as it
+    // stands (its folder is missing or closed to us, it is a folder, or a file we may not write). A symbolic
+    // link is followed: its target is replaced and the link stays.
+    [[nodiscard]] bool Open(const std::string& path);
+    // Writes `contents`, flushes it to disk and puts it in place, keeping the old file's permissions. False, with
+    // the old file untouched, when any step fails.
+    [[nodiscard]] bool Commit(std::string_view contents);
+
+    int Error() const { return m_error; }
+
+private:
+    void Discard();
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_file = -1;
+    int m_error = 0;
+};
+
+} // namespace Vorn
