@@ -59,6 +59,7 @@ bool CDialog::Create()
 {
     Platform::IDialogWindow* parentWindow = m_parent ? m_parent->Window() : nullptr;
     m_window = m_windowSystem.CreateDialogWindow(m_template, *this, parentWindow);
+    m_handle = m_window.get();
     if (!m_window)
         return false;
     OnInitDialog();
@@ -72,6 +73,7 @@ int CDialog::DoModal()
     const int result = m_windowSystem.RunModal(*m_window);
     // The window goes before the modal run returns to the caller, as a destroyed window would.
     OnMessage(Platform::kWmDestroy, 0, 0);
+    m_handle = nullptr;
     m_window.reset();
     return result;
 }

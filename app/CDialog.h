@@ -66,6 +66,8 @@ public:
 
     // Null before Create and after the modal run.
     Platform::IDialogWindow* Window() const { return m_window.get(); }
+    // The variable that holds the window: for those that must see the window the dialog has at the moment.
+    Platform::IDialogWindow* const& WindowHandle() const { return m_handle; }
     Platform::IWindowSystem& WindowSystem() const { return m_windowSystem; }
 
     void OnCommand(int id, Platform::Notify code) override;
@@ -87,4 +89,5 @@ private:
     Platform::IWindowSystem& m_windowSystem;
     CDialog* m_parent;
     std::unique_ptr<Platform::IDialogWindow> m_window;
+    Platform::IDialogWindow* m_handle = nullptr;
 };

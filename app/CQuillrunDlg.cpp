@@ -4,6 +4,7 @@
 #include "app/CAboutDlg.h"
 #include "app/NameOrder.h"
 #include "app/Resources.h"
+#include "app/Tray.h"
 #include "config/CXmlWriter.h"
 #include "config/ListFileReader.h"
 #include "config/SettingRecord.h"
@@ -69,8 +70,10 @@ int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std:
 CQuillrunDlg::CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent)
     : CDialog(Resources::MainDialog(), windowSystem, parent),
       m_shell(shell),
-      m_icon(Platform::Icon::FromResource(Resources::kIdMainIcon))
+      m_icon(Platform::Icon::FromResource(Resources::kIdMainIcon)),
+      m_popup(windowSystem, WindowHandle())
 {
+    (void)m_popup.Add("&Exit", [this] { return OnExit(); });
 }
 
 CQuillrunDlg::~CQuillrunDlg() = default;
@@ -127,6 +130,10 @@ void CQuillrunDlg::OnSysCommand(unsigned command, std::intptr_t param)
     if ((command & 0xFFF0) == Resources::kIdmAboutBox) {
         CAboutDlg about(WindowSystem(), this);
         about.DoModal();
+        return;
+    }
+    if ((command & 0xFFF0) == Platform::kScMinimize) {
+        MinimizeToTray();
         return;
     }
     CDialog::OnSysCommand(command, param);
@@ -482,4 +489,68 @@ void CQuillrunDlg::OnLoadList()
         return;
     LoadConfig(path);
     ExchangeData(false);
+}
+
+std::intptr_t CQuillrunDlg::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    switch (message) {
+    case Platform::kWmClose:
+        return OnCloseMessage(wParam, lParam);
+    case WM_TRAYNOTIFY:
+        return OnTrayNotify(wParam, lParam);
+    case Platform::kWmDestroy:
+        return OnDestroyMessage(wParam, lParam);
+    default:
+        return CDialog::OnMessage(message, wParam, lParam);
+    }
+}
+
+void CQuillrunDlg::MinimizeToTray()
+{
+    Platform::IDialogWindow* window = Window();
+    if (!window)
+        return;
+    // Hidden where there is no notification area, the window could not be reached again: minimise it instead.
+    if (!window->IsNotificationAreaAvailable()) {
+        window->ShowWindow(Platform::kSwMinimize);
+        return;
+    }
+    TrayAddIcon(*window, m_icon, kTrayTip);
+    m_inTray = 1;
+}
+
+void CQuillrunDlg::RestoreFromTray()
+{
+    if (Platform::IDialogWindow* window = Window())
+        TrayDeleteIconAndShow(*window);
+    m_inTray = 0;
+}
+
+std::intptr_t CQuillrunDlg::OnTrayNotify(std::uintptr_t, std::intptr_t lParam)
+{
+    if (lParam == Platform::kWmLButtonDblClk)
+        RestoreFromTray();
+    else if (lParam == Platform::kWmRButtonDown)
+        (void)m_popup.Track();
+    return 0;
+}
+
+std::intptr_t CQuillrunDlg::OnCloseMessage(std::uintptr_t, std::intptr_t)
+{
+    MinimizeToTray();
+    return 0;
+}
+
+std::intptr_t CQuillrunDlg::OnDestroyMessage(std::uintptr_t, std::intptr_t)
+{
+    if (m_inTray != 0 && Window())
+        TrayDeleteIcon(*Window());
+    return 0;
+}
+
+bool CQuillrunDlg::OnExit()
+{
+    if (Platform::IDialogWindow* window = Window())
+        window->PostMessage(Platform::kWmQuit, 0, 0);
+    return true;
 }

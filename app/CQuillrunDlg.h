@@ -6,6 +6,9 @@
 #include "app/CDialog.h"
 #include "app/ShortcutEntry.h"
 #include "platform/IShell.h"
+#include "vorn/CPopup.h"
+
+#include <cstdint>
 
 #include <optional>
 #include <string>
@@ -14,6 +17,9 @@
 
 // The program's own window message: the tray icon's notifications and a second start's restore request.
 inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmUser + 100;
+
+// The tip of the program's icon in the notification area.
+inline constexpr std::string_view kTrayTip = "Quillrun";
 
 // The messages of refused commands.
 inline constexpr std::string_view kMsgNoName = "바로가기 이름을 입력해주세요.";
@@ -49,6 +55,7 @@ public:
 
     void OnCommand(int id, Platform::Notify code) override;
     void OnSysCommand(unsigned command, std::intptr_t param) override;
+    std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     void OnPaint() override;
     Platform::Icon OnQueryDragIcon() const { return m_icon; }
 
@@ -64,6 +71,16 @@ public:
     void OnFindFolder();
     void OnSaveList();
     void OnLoadList();
+
+    // The notification area: minimise and close hide the window there; a double click on the icon, or a second
+    // start of the program, brings it back; the icon's menu ends the program.
+    void MinimizeToTray();
+    void RestoreFromTray();
+    std::intptr_t OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnCloseMessage(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t OnDestroyMessage(std::uintptr_t wParam, std::intptr_t lParam);
+    bool OnExit();
+    bool InTray() const { return m_inTray != 0; }
 
     // The list file: written whole, read whole; each success makes its path the current list path.
     void SaveConfig(const std::string& path);
@@ -117,4 +134,6 @@ private:
     std::string m_lastChosenPath;
     std::string m_currentListPath;
     CStatic m_currentFileLabel;
+    int32_t m_inTray = 0;
+    Vorn::CPopup m_popup;
 };

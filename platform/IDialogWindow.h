@@ -46,6 +46,18 @@ public:
     virtual void DrawIcon(const Icon& icon, int x, int y) = 0;
 
     virtual void ShowWindow(int showCommand) = 0;
+    // Brings the window to the front; false when it cannot be.
+    virtual bool SetForegroundWindow() = 0;
+    // Delivers the message to the window's events later, from the event loop; the quit message instead ends the
+    // modal run the window is in.
+    virtual void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+
+    // Adds (kNimAdd) or removes (kNimDelete) an icon of this window in the notification area. Its mouse messages
+    // arrive as the data's callback message, with the icon's id and the mouse message (a double click of the
+    // left button, a press of the right one).
+    virtual bool NotifyIcon(unsigned action, const NotifyIconData& data) = 0;
+    // False on a desktop without a notification area.
+    virtual bool IsNotificationAreaAvailable() const = 0;
     // A modal box with one OK button, captioned with the application title.
     virtual void ShowMessageBox(std::string_view text, MessageIcon icon) = 0;
     // Runs a file dialog over this window: true with the choice, false when cancelled.

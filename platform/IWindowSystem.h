@@ -5,6 +5,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/IDialogEvents.h"
 #include "platform/IDialogWindow.h"
+#include "platform/IPopupMenu.h"
 
 #include <memory>
 #include <string_view>
@@ -23,6 +24,8 @@ public:
     // Shows the window and runs the event loop until the window's EndDialog; gives its result. The parent,
     // if any, takes no input meanwhile.
     virtual int RunModal(IDialogWindow& window) = 0;
+    // A new, empty popup menu; null when none could be made.
+    virtual std::unique_ptr<IPopupMenu> CreatePopupMenu() = 0;
     // The standard size of a large icon.
     virtual Size GetStandardIconSize() const = 0;
 };

@@ -33,6 +33,21 @@ struct Icon {
     friend bool operator==(const Icon&, const Icon&) = default;
 };
 
+// A window's icon in the notification area: what to do with it and what it carries.
+inline constexpr unsigned kNimAdd = 0;
+inline constexpr unsigned kNimDelete = 2;
+inline constexpr unsigned kNifMessage = 1;
+inline constexpr unsigned kNifIcon = 2;
+inline constexpr unsigned kNifTip = 4;
+
+struct NotifyIconData {
+    unsigned id = 0;              // with the window, names the icon
+    unsigned flags = 0;           // which of the fields below count
+    unsigned callbackMessage = 0; // delivered to the window with the id and the mouse message
+    Icon icon;
+    std::string tip;
+};
+
 // The picture beside a message box's text.
 enum class MessageIcon { None, Warning };
 
@@ -45,6 +60,7 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
 inline constexpr unsigned kWmDestroy = 0x0002;
+inline constexpr unsigned kWmQuit = 0x0012;
 inline constexpr unsigned kWmClose = 0x0010;
 inline constexpr unsigned kWmUser = 0x0400;
 inline constexpr unsigned kWmLButtonDblClk = 0x0203;
@@ -56,6 +72,7 @@ inline constexpr unsigned kScClose = 0xF060;
 inline constexpr int kSwHide = 0;
 inline constexpr int kSwShowNormal = 1;
 inline constexpr int kSwShow = 5;
+inline constexpr int kSwMinimize = 6;
 inline constexpr int kSwShowDefault = 10;
 
 } // namespace Platform

@@ -110,6 +110,32 @@ void FakeDialogWindow::ShowWindow(int showCommand)
     m_log.push_back("ShowWindow " + std::to_string(showCommand));
 }
 
+bool FakeDialogWindow::SetForegroundWindow()
+{
+    m_log.push_back("SetForegroundWindow");
+    return canComeToFront;
+}
+
+void FakeDialogWindow::PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    m_log.push_back("PostMessage " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                    std::to_string(lParam));
+    if (message == Platform::kWmQuit)
+        quitPosted = true;
+}
+
+bool FakeDialogWindow::NotifyIcon(unsigned action, const Platform::NotifyIconData& data)
+{
+    if (action == Platform::kNimAdd) {
+        m_log.push_back("NotifyIcon add " + std::to_string(data.id) + " flags " + std::to_string(data.flags) +
+                        " message " + std::to_string(data.callbackMessage) + " " + Describe(data.icon) + " tip " +
+                        data.tip);
+        return notificationArea && trayIcons.emplace(data.id, data).second;
+    }
+    m_log.push_back("NotifyIcon delete " + std::to_string(data.id));
+    return trayIcons.erase(data.id) == 1;
+}
+
 void FakeDialogWindow::ShowMessageBox(std::string_view text, Platform::MessageIcon icon)
 {
     m_log.push_back("MessageBox " + std::string(text));
@@ -261,6 +287,35 @@ std::unique_ptr<Platform::IRemoteWindow> FakeInstanceRegistry::FindWindow(std::s
     if (!windowFound)
         return nullptr;
     return std::make_unique<FakeRemoteWindow>(log, windowIconic);
+}
+
+} // namespace Fake
+
+namespace Fake {
+
+bool FakePopupMenu::AppendItem(uint16_t command, std::string_view text)
+{
+    m_log.push_back("AppendItem " + std::to_string(command) + " " + std::string(text));
+    if (failAppends > 0) {
+        --failAppends;
+        return false;
+    }
+    items.emplace_back(command, std::string(text));
+    return true;
+}
+
+uint16_t FakePopupMenu::TrackAtPointer(Platform::IDialogWindow* owner)
+{
+    m_log.push_back(std::string("TrackAtPointer") + (owner ? "" : " without owner"));
+    return choice;
+}
+
+std::unique_ptr<Platform::IPopupMenu> FakeWindowSystem::CreatePopupMenu()
+{
+    auto menu = std::make_unique<FakePopupMenu>(log);
+    menu->failAppends = failAppendsOfNextMenu;
+    menus.push_back(menu.get());
+    return menu;
 }
 
 } // namespace Fake

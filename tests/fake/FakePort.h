@@ -43,6 +43,10 @@ public:
     void EraseIconBackground() override;
     void DrawIcon(const Platform::Icon& icon, int x, int y) override;
     void ShowWindow(int showCommand) override;
+    bool SetForegroundWindow() override;
+    void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool NotifyIcon(unsigned action, const Platform::NotifyIconData& data) override;
+    bool IsNotificationAreaAvailable() const override { return notificationArea; }
     void ShowMessageBox(std::string_view text, Platform::MessageIcon icon) override;
     bool RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result) override;
     bool BrowseForFolder(std::string_view title, Platform::BrowseCallback callback, const void* data,
@@ -68,6 +72,11 @@ public:
     std::function<void()> whileOpen;
     std::vector<Platform::FileDialogOptions> fileDialogs; // what each file dialog was asked with
 
+    bool notificationArea = true;
+    bool canComeToFront = true;
+    std::map<unsigned, Platform::NotifyIconData> trayIcons; // the icons in the notification area, by id
+    bool quitPosted = false;
+
 private:
     CallLog& m_log;
     std::string& m_title;
@@ -78,6 +87,21 @@ private:
     Platform::Icon m_smallIcon;
 };
 
+// A popup menu whose items are kept and whose user's choice the test sets.
+class FakePopupMenu : public Platform::IPopupMenu {
+public:
+    explicit FakePopupMenu(CallLog& log) : m_log(log) {}
+    bool AppendItem(uint16_t command, std::string_view text) override;
+    uint16_t TrackAtPointer(Platform::IDialogWindow* owner) override;
+
+    std::vector<std::pair<uint16_t, std::string>> items;
+    int failAppends = 0;  // how many of the next appends fail
+    uint16_t choice = 0;  // what the user picks; 0 dismisses
+
+private:
+    CallLog& m_log;
+};
+
 class FakeWindowSystem : public Platform::IWindowSystem {
 public:
     void SetApplicationTitle(std::string_view title) override { m_title = title; }
@@ -85,11 +109,16 @@ public:
                                                                 Platform::IDialogEvents& events,
                                                                 Platform::IDialogWindow* parent) override;
     int RunModal(Platform::IDialogWindow& window) override;
+    std::unique_ptr<Platform::IPopupMenu> CreatePopupMenu() override;
     Platform::Size GetStandardIconSize() const override { return {32, 32}; }
 
     // The window made last, while it lives.
     FakeDialogWindow* LastWindow() const { return m_windows.empty() ? nullptr : m_windows.back(); }
     FakeDialogWindow* WindowOfTemplate(int templateId) const;
+
+    // The menus made, while they live; a test may set their answers before the program appends to them.
+    std::vector<FakePopupMenu*> menus;
+    int failAppendsOfNextMenu = 0;
 
     // Runs inside each modal run, standing for the user; the run ends with the window's EndDialog result.
     std::function<void(FakeDialogWindow&)> onRunModal;

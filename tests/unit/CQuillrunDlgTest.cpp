@@ -77,7 +77,7 @@ TEST(DialogInit, AddsTheAboutItemSetsIconsAndShowsEmptyTexts)
     ASSERT_TRUE(dialog.Create());
 
     EXPECT_THAT(system.log,
-                ElementsAre("CreateDialogWindow 102 top", "SetItemText 1000 ", "SetItemText 1001 ",
+                ElementsAre("AppendItem 1524 &Exit", "CreateDialogWindow 102 top", "SetItemText 1000 ", "SetItemText 1001 ",
                             "SetItemText 1012 ", "AppendSystemMenuSeparator",
                             "AppendSystemMenuItem 16 Quillrun 정보(&A)...", "SetIcon big resource:128",
                             "SetIcon small resource:128"));
@@ -389,8 +389,8 @@ TEST_F(DialogTest, AboutItemRunsTheAboutBoxOverTheMainWindow)
 
 TEST_F(DialogTest, OtherSystemCommandsGetTheDefaultHandling)
 {
-    dialog.OnSysCommand(Platform::kScMinimize, 7);
-    EXPECT_THAT(system.log, ElementsAre("DefaultSysCommand 61472 7"));
+    dialog.OnSysCommand(Platform::kScClose, 7);
+    EXPECT_THAT(system.log, ElementsAre("DefaultSysCommand 61536 7"));
 }
 
 TEST_F(DialogTest, EscapeEndsTheDialog)

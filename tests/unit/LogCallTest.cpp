@@ -98,6 +98,18 @@ TEST_F(LogCallProcessTest, EverythingLoggedBeforeReturningFromMainIsWritten)
     }
 }
 
+TEST_F(LogCallProcessTest, AMenuItemThatCannotBeAppendedIsLogged)
+{
+    const std::string before = Today();
+    ASSERT_EQ(RunLogChild("popup", ""), 0);
+    std::string file = "Log/quillrun_log_child_" + before + ".err";
+    if (!std::filesystem::exists(file))
+        file = "Log/quillrun_log_child_" + Today() + ".err";
+    const std::vector<std::string> lines = Lines(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(12), "\tVorn::CPopup::Add Error. [1524, &Exit]");
+}
+
 TEST_F(LogCallProcessTest, ARunWithoutLogCallsCreatesNothing)
 {
     ASSERT_EQ(RunLogChild("0", "3"), 0);

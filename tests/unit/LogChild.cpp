@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A program for the log tests: makes COUNT log calls at LEVEL (3, "err", when not given) and returns from main.
-// Usage: quillrun_log_child COUNT [LEVEL]
+// A program for the log tests: makes COUNT log calls at LEVEL (3, "err", when not given) and returns from main;
+// with "popup", appends an item to a popup menu whose append fails.
+// Usage: quillrun_log_child COUNT [LEVEL] | quillrun_log_child popup
+#include "tests/fake/FakePort.h"
+#include "vorn/CPopup.h"
 #include "vorn/log/Log.h"
 
 #include <cstdlib>
@@ -20,6 +23,13 @@ protected:
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "popup") {
+        Fake::FakeWindowSystem system;
+        system.failAppendsOfNextMenu = 1;
+        Platform::IDialogWindow* owner = nullptr;
+        Vorn::CPopup popup(system, owner);
+        return popup.Add("&Exit", [] { return true; }) ? 1 : 0;
+    }
     const int count = argc > 1 ? std::atoi(argv[1]) : 0;
     const long level = argc > 2 ? std::atol(argv[2]) : 3;
     for (int i = 0; i < count; ++i) {

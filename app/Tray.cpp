@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "app/Tray.h"
+
+#include "app/CQuillrunDlg.h"
+
+void TrayAddIcon(Platform::IDialogWindow& window, const Platform::Icon& icon, std::string_view tip)
+{
+    Platform::NotifyIconData data;
+    data.id = kTrayIconId;
+    data.flags = Platform::kNifMessage | Platform::kNifIcon | Platform::kNifTip;
+    data.callbackMessage = WM_TRAYNOTIFY;
+    data.icon = icon;
+    data.tip = tip;
+    (void)window.NotifyIcon(Platform::kNimAdd, data);
+    window.SetIcon(icon, true);
+    window.ShowWindow(Platform::kSwHide);
+}
+
+void TrayDeleteIcon(Platform::IDialogWindow& window)
+{
+    Platform::NotifyIconData data;
+    data.id = kTrayIconId;
+    (void)window.NotifyIcon(Platform::kNimDelete, data);
+}
+
+void TrayDeleteIconAndShow(Platform::IDialogWindow& window)
+{
+    TrayDeleteIcon(window);
+    window.ShowWindow(Platform::kSwShow);
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The main window's icon in the notification area.
+#pragma once
+
+#include "platform/IDialogWindow.h"
+
+#include <string_view>
+
+// The icon's number: with the window, it names the icon to the notification area.
+inline constexpr unsigned kTrayIconId = 128;
+
+// Adds the window's icon with the tip, makes the icon the window's large one and hides the window.
+void TrayAddIcon(Platform::IDialogWindow& window, const Platform::Icon& icon, std::string_view tip);
+// Removes the window's icon.
+void TrayDeleteIcon(Platform::IDialogWindow& window);
+// Removes the window's icon and shows the window.
+void TrayDeleteIconAndShow(Platform::IDialogWindow& window);
