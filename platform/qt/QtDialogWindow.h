@@ -11,11 +11,13 @@
 #include <QIcon>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 class QEventLoop;
 class QListView;
 class QPainter;
+class QSystemTrayIcon;
 
 namespace Platform {
 
@@ -52,13 +54,20 @@ public:
     void EraseIconBackground() override;
     void DrawIcon(const Icon& icon, int x, int y) override;
     void ShowWindow(int showCommand) override;
+    bool SetForegroundWindow() override;
+    // A quit delivered while no modal run of this window goes on is dropped.
+    void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // Each icon is a QSystemTrayIcon made even where the desktop shows none, so it can be driven all the same.
+    bool NotifyIcon(unsigned action, const NotifyIconData& data) override;
+    bool IsNotificationAreaAvailable() const override;
     void ShowMessageBox(std::string_view text, MessageIcon icon) override;
     bool RunFileDialog(const FileDialogOptions& options, FileDialogResult& result) override;
     bool BrowseForFolder(std::string_view title, BrowseCallback callback, const void* data,
                          std::string& folder) override;
     void EndDialog(int result) override;
 
-    // Shows the window and runs an event loop until EndDialog; gives its result, -1 when the application quit.
+    // Shows the window and runs an event loop until EndDialog; gives its result, -1 when the application quit or
+    // a quit message posted to the window ended the run.
     int RunModal();
     // A message for the dialog as if posted to it, delivered now.
     void DeliverMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
@@ -101,6 +110,8 @@ private:
     void ShowSystemMenu(const QPoint& globalPosition);
     void DeliverCommand(int id, Notify code);
     void DeliverSysCommand(unsigned command);
+    bool AddTrayIcon(const NotifyIconData& data);
+    bool DeleteTrayIcon(unsigned id);
 
     const DialogTemplate& m_template;
     IDialogEvents* m_events; // null once the window is being destroyed
@@ -115,6 +126,7 @@ private:
     QPainter* m_painter = nullptr;
     Icon m_drawnIcon; // the last icon drawn and its picture, as a file's icon is looked up in the theme
     QIcon m_drawnPicture;
+    std::map<unsigned, QSystemTrayIcon*> m_trayIcons; // by id; owned
     QEventLoop* m_modalLoop = nullptr;
     bool m_ended = false;
     int m_result = 0;

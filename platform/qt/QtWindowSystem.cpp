@@ -4,6 +4,7 @@
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtInstanceRegistry.h"
+#include "platform/qt/QtPopupMenu.h"
 
 namespace Platform {
 
@@ -29,6 +30,11 @@ int QtWindowSystem::RunModal(IDialogWindow& window)
 {
     auto* qtWindow = dynamic_cast<QtDialogWindow*>(&window);
     return qtWindow ? qtWindow->RunModal() : -1;
+}
+
+std::unique_ptr<IPopupMenu> QtWindowSystem::CreatePopupMenu()
+{
+    return std::make_unique<QtPopupMenu>();
 }
 
 Size QtWindowSystem::GetStandardIconSize() const

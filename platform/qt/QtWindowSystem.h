@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The window system on the Qt desktop: dialog windows from templates, their modal runs, the message-box caption.
+// The window system on the Qt desktop: dialog windows from templates, their modal runs, popup menus, the message-box
+// caption.
 #pragma once
 
 #include "platform/IWindowSystem.h"
@@ -19,6 +20,7 @@ public:
     std::unique_ptr<IDialogWindow> CreateDialogWindow(const DialogTemplate& dialog, IDialogEvents& events,
                                                       IDialogWindow* parent) override;
     int RunModal(IDialogWindow& window) override;
+    std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
     Size GetStandardIconSize() const override;
 
     const QString& ApplicationTitle() const { return m_title; }

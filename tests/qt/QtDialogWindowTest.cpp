@@ -6,14 +6,18 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -65,6 +69,20 @@ const Platform::DialogTemplate& LabelDialog()
         },
     };
     return dialog;
+}
+
+constexpr unsigned kTrayMessage = 0x464;
+const QString kStatusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+Platform::NotifyIconData TrayIcon(unsigned id, std::string tip,
+                                  unsigned flags = Platform::kNifMessage | Platform::kNifIcon | Platform::kNifTip)
+{
+    return {id, flags, kTrayMessage, Icon::FromResource(Resources::kIdMainIcon), std::move(tip)};
+}
+
+QImage Picture(const QIcon& icon)
+{
+    return icon.pixmap(QSize(32, 32)).toImage();
 }
 
 QString WidgetText(QWidget* widget)
@@ -119,20 +137,34 @@ private Q_SLOTS:
     void windowManagerMinimiseIsScMinimize();
     void defaultSysCommands();
     void showWindowHidesAndRestores();
+    void showWindowMinimizes();
     void paintDrawsIconsAtClientPixels();
     void iconsAreKept();
     void messageBoxHasTheTitleAndTheAskedIcon_data();
     void messageBoxHasTheTitleAndTheAskedIcon();
+    void setForegroundWindowActivates();
+    void postedMessagesArriveLaterInOrder();
+    void postedMessagesGoWithTheWindow();
+    void notifyIconAddsAndDeletes_data();
+    void notifyIconAddsAndDeletes();
+    void notifyIconFieldsCountByTheirFlags_data();
+    void notifyIconFieldsCountByTheirFlags();
+    void trayActivationsArriveAsCallbackMessages_data();
+    void trayActivationsArriveAsCallbackMessages();
+    void trayIconsGoWithTheWindow();
 
 private:
     QtDialogWindow& Make(const Platform::DialogTemplate& dialog);
     void ShowAndActivate(QtDialogWindow& window);
     QListView& List(QtDialogWindow& window);
     QPoint RowCentre(QListView& view, int row);
+    // Waits until everything posted before it has been delivered.
+    void DeliverPosted();
 
     std::unique_ptr<Platform::QtWindowSystem> m_windowSystem;
     RecordingEvents m_events;
     std::unique_ptr<Platform::IDialogWindow> m_window;
+    bool m_ownsWatcher = false; // this test took the StatusNotifierItem watcher's name on the session bus
 };
 
 void QtDialogWindowTest::init()
@@ -146,6 +178,9 @@ void QtDialogWindowTest::cleanup()
 {
     m_window.reset();
     m_windowSystem.reset();
+    if (m_ownsWatcher)
+        QDBusConnection::sessionBus().unregisterService(kStatusNotifierWatcher);
+    m_ownsWatcher = false;
 }
 
 QtDialogWindow& QtDialogWindowTest::Make(const Platform::DialogTemplate& dialog)
@@ -180,6 +215,15 @@ QListView& QtDialogWindowTest::List(QtDialogWindow& window)
 QPoint QtDialogWindowTest::RowCentre(QListView& view, int row)
 {
     return view.visualRect(view.model()->index(row, 0)).center();
+}
+
+void QtDialogWindowTest::DeliverPosted()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        this, [&reached] { reached = true; }, Qt::QueuedConnection);
+    if (!QTest::qWaitFor([&reached] { return reached; }))
+        qFatal("posted events were not delivered");
 }
 
 void QtDialogWindowTest::controlsFollowTheTemplate_data()
@@ -747,6 +791,25 @@ void QtDialogWindowTest::showWindowHidesAndRestores()
     QVERIFY(!window.IsIconic());
 }
 
+void QtDialogWindowTest::showWindowMinimizes()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.ShowWindow(Platform::kSwShow);
+    QCoreApplication::processEvents();
+
+    // Minimised, the window stays where the user finds it again; the program's own minimising is not reported.
+    window.ShowWindow(Platform::kSwMinimize);
+    QVERIFY(window.IsIconic());
+    QVERIFY(window.isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(window.IsIconic());
+    window.ShowWindow(Platform::kSwShow);
+    QVERIFY(!window.IsIconic());
+    QCoreApplication::processEvents();
+    QVERIFY(!window.IsIconic());
+    QCOMPARE(m_events.calls, QStringList());
+}
+
 void QtDialogWindowTest::paintDrawsIconsAtClientPixels()
 {
     QtDialogWindow& window = Make(Resources::AboutBox());
@@ -798,7 +861,8 @@ void QtDialogWindowTest::messageBoxHasTheTitleAndTheAskedIcon_data()
 {
     QTest::addColumn<int>("asked");
     QTest::addColumn<int>("shown");
-    QTest::newRow("warning") << static_cast<int>(Platform::MessageIcon::Warning) << static_cast<int>(QMessageBox::Warning);
+    QTest::newRow("warning") << static_cast<int>(Platform::MessageIcon::Warning)
+                             << static_cast<int>(QMessageBox::Warning);
     QTest::newRow("none") << static_cast<int>(Platform::MessageIcon::None) << static_cast<int>(QMessageBox::NoIcon);
 }
 
@@ -833,6 +897,205 @@ void QtDialogWindowTest::messageBoxHasTheTitleAndTheAskedIcon()
     QCOMPARE(static_cast<int>(icon), shown);
     QCOMPARE(buttons, 1);
     QCOMPARE(parent, &window);
+}
+
+void QtDialogWindowTest::setForegroundWindowActivates()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    RecordingEvents otherEvents;
+    const auto other = m_windowSystem->CreateDialogWindow(Resources::MainDialog(), otherEvents, nullptr);
+    auto& otherWindow = dynamic_cast<QtDialogWindow&>(*other);
+    window.show();
+    otherWindow.show();
+    otherWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
+
+    QVERIFY(window.SetForegroundWindow());
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+}
+
+void QtDialogWindowTest::postedMessagesArriveLaterInOrder()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.PostMessage(Platform::kWmUser + 1, 1, 2);
+    window.PostMessage(Platform::kWmUser + 2, 3, -4);
+    window.PostMessage(Platform::kWmClose, 0, 0);
+    QCOMPARE(m_events.calls, QStringList());
+
+    DeliverPosted();
+    QCOMPARE(m_events.calls, (QStringList{RecordingEvents::Message(Platform::kWmUser + 1, 1, 2),
+                                          RecordingEvents::Message(Platform::kWmUser + 2, 3, -4),
+                                          RecordingEvents::Message(Platform::kWmClose, 0, 0)}));
+}
+
+void QtDialogWindowTest::postedMessagesGoWithTheWindow()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.PostMessage(Platform::kWmUser, 5, 6);
+    m_window.reset();
+    DeliverPosted();
+    QCOMPARE(m_events.calls, QStringList());
+}
+
+void QtDialogWindowTest::notifyIconAddsAndDeletes_data()
+{
+    // Each step adds ("add <id> <tip>") or deletes ("delete <id>") an icon; the icons left are named by their tips.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("results");
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("add") << QStringList{"add 128 A"} << QList<bool>{true} << QStringList{"A"};
+    QTest::newRow("add two ids") << QStringList{"add 128 A", "add 129 B"} << QList<bool>{true, true}
+                                 << QStringList{"A", "B"};
+    QTest::newRow("add an id twice") << QStringList{"add 128 A", "add 128 B"} << QList<bool>{true, false}
+                                     << QStringList{"A"};
+    QTest::newRow("delete") << QStringList{"add 128 A", "delete 128"} << QList<bool>{true, true} << QStringList{};
+    QTest::newRow("delete one of two") << QStringList{"add 128 A", "add 129 B", "delete 128"}
+                                       << QList<bool>{true, true, true} << QStringList{"B"};
+    QTest::newRow("delete when there is none") << QStringList{"delete 128"} << QList<bool>{false} << QStringList{};
+    QTest::newRow("delete another id") << QStringList{"add 128 A", "delete 129"} << QList<bool>{true, false}
+                                       << QStringList{"A"};
+    QTest::newRow("delete twice") << QStringList{"add 128 A", "delete 128", "delete 128"}
+                                  << QList<bool>{true, true, false} << QStringList{};
+    QTest::newRow("add again after delete")
+        << QStringList{"add 128 A", "delete 128", "add 128 B"} << QList<bool>{true, true, true} << QStringList{"B"};
+}
+
+void QtDialogWindowTest::notifyIconAddsAndDeletes()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, results);
+    QFETCH(QStringList, left);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QList<bool> actual;
+    for (const QString& step : steps) {
+        const QStringList words = step.split(u' ');
+        const unsigned id = words.at(1).toUInt();
+        if (words.at(0) == QLatin1String("add"))
+            actual << window.NotifyIcon(Platform::kNimAdd, TrayIcon(id, words.at(2).toStdString()));
+        else
+            actual << window.NotifyIcon(Platform::kNimDelete, TrayIcon(id, {}, 0));
+    }
+    QCOMPARE(actual, results);
+
+    QStringList tips;
+    for (const QSystemTrayIcon* icon : window.findChildren<QSystemTrayIcon*>()) {
+        QVERIFY(icon->isVisible());
+        tips << icon->toolTip();
+    }
+    tips.sort();
+    QCOMPARE(tips, left);
+}
+
+void QtDialogWindowTest::notifyIconFieldsCountByTheirFlags_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<bool>("withIcon");
+    QTest::addColumn<bool>("withTip");
+
+    using namespace Platform;
+    QTest::newRow("message, icon and tip") << (kNifMessage | kNifIcon | kNifTip) << true << true;
+    QTest::newRow("icon") << kNifIcon << true << false;
+    QTest::newRow("tip") << kNifTip << false << true;
+    QTest::newRow("nothing") << 0U << false << false;
+}
+
+void QtDialogWindowTest::notifyIconFieldsCountByTheirFlags()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(bool, withIcon);
+    QFETCH(bool, withTip);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QVERIFY(window.NotifyIcon(Platform::kNimAdd, TrayIcon(128, "Quillrun", flags)));
+    const auto* icon = window.findChild<QSystemTrayIcon*>();
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
+    QCOMPARE(icon->toolTip(), withTip ? QStringLiteral("Quillrun") : QString());
+    QCOMPARE(icon->icon().isNull(), !withIcon);
+    if (withIcon)
+        QCOMPARE(Picture(icon->icon()), Picture(QIcon(QStringLiteral(":/icons/128.png"))));
+}
+
+void QtDialogWindowTest::trayActivationsArriveAsCallbackMessages_data()
+{
+    QTest::addColumn<bool>("statusNotifierHost");
+    QTest::addColumn<unsigned>("id");
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QStringList>("expected");
+
+    using namespace Platform;
+    const unsigned all = kNifMessage | kNifIcon | kNifTip;
+    const auto message = [](unsigned id, unsigned mouse) {
+        return QStringList{RecordingEvents::Message(kTrayMessage, id, mouse)};
+    };
+    QTest::newRow("double click") << false << 128U << all << int(QSystemTrayIcon::DoubleClick)
+                                  << message(128, kWmLButtonDblClk);
+    QTest::newRow("right button") << false << 128U << all << int(QSystemTrayIcon::Context)
+                                  << message(128, kWmRButtonDown);
+    QTest::newRow("another id") << false << 7U << all << int(QSystemTrayIcon::DoubleClick)
+                                << message(7, kWmLButtonDblClk);
+    QTest::newRow("single click") << false << 128U << all << int(QSystemTrayIcon::Trigger) << QStringList();
+    QTest::newRow("middle button") << false << 128U << all << int(QSystemTrayIcon::MiddleClick) << QStringList();
+    QTest::newRow("without the message flag")
+        << false << 128U << (kNifIcon | kNifTip) << int(QSystemTrayIcon::DoubleClick) << QStringList();
+    QTest::newRow("single click on a StatusNotifierItem host")
+        << true << 128U << all << int(QSystemTrayIcon::Trigger) << message(128, kWmLButtonDblClk);
+    QTest::newRow("right button on a StatusNotifierItem host")
+        << true << 128U << all << int(QSystemTrayIcon::Context) << message(128, kWmRButtonDown);
+}
+
+void QtDialogWindowTest::trayActivationsArriveAsCallbackMessages()
+{
+    QFETCH(bool, statusNotifierHost);
+    QFETCH(unsigned, id);
+    QFETCH(unsigned, flags);
+    QFETCH(int, reason);
+    QFETCH(QStringList, expected);
+
+    // The host is told by the watcher's name on the session bus: this test's own bus (dbus-run-session) has none
+    // until the test takes it.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (statusNotifierHost) {
+        if (!bus.isConnected())
+            QSKIP("no session bus: run under dbus-run-session");
+        QVERIFY(bus.registerService(kStatusNotifierWatcher));
+        m_ownsWatcher = true;
+    } else if (bus.isConnected() && bus.interface()->isServiceRegistered(kStatusNotifierWatcher).value()) {
+        QSKIP("a StatusNotifierItem host runs on this session bus");
+    }
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QVERIFY(window.NotifyIcon(Platform::kNimAdd, TrayIcon(id, "Quillrun", flags)));
+    auto* icon = window.findChild<QSystemTrayIcon*>();
+    QVERIFY(icon);
+
+    Q_EMIT icon->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+    // Posted, not delivered inside the icon's own signal.
+    QCOMPARE(m_events.calls, QStringList());
+    DeliverPosted();
+    QCOMPARE(m_events.calls, expected);
+}
+
+void QtDialogWindowTest::trayIconsGoWithTheWindow()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QVERIFY(window.NotifyIcon(Platform::kNimAdd, TrayIcon(128, "A")));
+    QVERIFY(window.NotifyIcon(Platform::kNimAdd, TrayIcon(129, "B")));
+    const QList<QSystemTrayIcon*> icons = window.findChildren<QSystemTrayIcon*>();
+    QCOMPARE(icons.size(), 2);
+    const QPointer<QSystemTrayIcon> first = icons.at(0);
+    const QPointer<QSystemTrayIcon> second = icons.at(1);
+
+    // An activation still on its way goes too.
+    Q_EMIT first->activated(QSystemTrayIcon::DoubleClick);
+    m_window.reset();
+    QVERIFY(!first);
+    QVERIFY(!second);
+    DeliverPosted();
+    QCOMPARE(m_events.calls, QStringList());
 }
 
 QTEST_MAIN(QtDialogWindowTest)

@@ -2,6 +2,7 @@
 #include "platform/qt/QtWindowSystem.h"
 #include "app/Resources.h"
 #include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtPopupMenu.h"
 #include "tests/qt/RecordingEvents.h"
 
 #include <QApplication>
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void nestedRunsEndInnermostFirst();
     void parentTakesNoInputDuringChildRun();
     void childWindowsBelongToTheirParent();
+    void postedQuitEndsTheRun_data();
+    void postedQuitEndsTheRun();
+    void quitOutsideARunIsDropped();
+    void popupMenusAreQtMenus();
     void standardIconSize();
 
 private:
@@ -168,6 +173,66 @@ void QtWindowSystemTest::childWindowsBelongToTheirParent()
     QCOMPARE(AsQt(*about).parentWidget(), &AsQt(*main));
     QVERIFY(AsQt(*about).isWindow());
     QCOMPARE(AsQt(*main).parentWidget(), nullptr);
+}
+
+void QtWindowSystemTest::postedQuitEndsTheRun_data()
+{
+    QTest::addColumn<bool>("beforeTheRun");
+    QTest::newRow("posted during the run") << false;
+    QTest::newRow("posted just before the run") << true;
+}
+
+void QtWindowSystemTest::postedQuitEndsTheRun()
+{
+    QFETCH(bool, beforeTheRun);
+
+    RecordingEvents events;
+    const auto window = m_windowSystem.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
+    const auto post = [&] {
+        window->PostMessage(Platform::kWmUser, 1, 2);
+        window->PostMessage(Platform::kWmQuit, 0, 0);
+    };
+    bool visibleDuringRun = false;
+    if (beforeTheRun)
+        post();
+    QTimer::singleShot(0, this, [&] {
+        visibleDuringRun = AsQt(*window).isVisible();
+        if (!beforeTheRun)
+            post();
+    });
+    // A run that nothing ends would block the test: a late EndDialog ends it with a result of its own.
+    QTimer::singleShot(10000, this, [&] { window->EndDialog(99); });
+
+    QCOMPARE(m_windowSystem.RunModal(*window), -1);
+    QVERIFY(visibleDuringRun);
+    QVERIFY(!AsQt(*window).isVisible());
+    // The quit itself is no message for the dialog.
+    QCOMPARE(events.calls.filter(QStringLiteral("Message")),
+             QStringList{RecordingEvents::Message(Platform::kWmUser, 1, 2)});
+}
+
+void QtWindowSystemTest::quitOutsideARunIsDropped()
+{
+    RecordingEvents events;
+    const auto window = m_windowSystem.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
+    window->PostMessage(Platform::kWmQuit, 0, 0);
+    window->PostMessage(Platform::kWmUser, 0, 0);
+    QTRY_COMPARE(events.calls, QStringList{RecordingEvents::Message(Platform::kWmUser, 0, 0)});
+
+    QTimer::singleShot(0, this, [&] { window->EndDialog(4); });
+    QCOMPARE(m_windowSystem.RunModal(*window), 4);
+}
+
+void QtWindowSystemTest::popupMenusAreQtMenus()
+{
+    const std::unique_ptr<Platform::IPopupMenu> first = m_windowSystem.CreatePopupMenu();
+    const std::unique_ptr<Platform::IPopupMenu> second = m_windowSystem.CreatePopupMenu();
+    auto* firstMenu = dynamic_cast<Platform::QtPopupMenu*>(first.get());
+    auto* secondMenu = dynamic_cast<Platform::QtPopupMenu*>(second.get());
+    QVERIFY(firstMenu && firstMenu->Menu());
+    QVERIFY(secondMenu && secondMenu->Menu());
+    QVERIFY(firstMenu->Menu() != secondMenu->Menu());
+    QVERIFY(firstMenu->Menu()->actions().isEmpty());
 }
 
 void QtWindowSystemTest::standardIconSize()

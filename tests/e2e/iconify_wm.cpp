@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The least of a window manager, for end-to-end tests: it maps the windows that ask to be mapped, passes their
+// size requests on, iconifies a window that asks for it (ICCCM WM_CHANGE_STATE) by unmapping it, and keeps each
+// window's WM_STATE (normal, iconic, withdrawn), so a minimised window can be told from a hidden one.
+// Prints "ready" once it manages the screen. Usage: iconify_wm
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+constexpr long kWithdrawnState = 0;
+constexpr long kNormalState = 1;
+constexpr long kIconicState = 3;
+
+bool g_otherManager = false;
+
+int NoteOtherManager(Display*, XErrorEvent* error)
+{
+    g_otherManager = error->error_code == BadAccess;
+    return 0;
+}
+
+// Windows go while their requests are on the way: errors about them are of no matter.
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+void SetState(Display* display, Atom wmState, Window window, long state)
+{
+    const long value[2] = {state, None};
+    XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value), 2);
+}
+
+} // namespace
+
+int main()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const Atom wmChangeState = XInternAtom(display, "WM_CHANGE_STATE", False);
+
+    XSetErrorHandler(NoteOtherManager);
+    XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(display, False);
+    if (g_otherManager) {
+        std::fprintf(stderr, "another window manager runs\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    std::set<Window> iconifying; // unmapped by this manager: their UnmapNotify leaves them iconic
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+        case MapRequest:
+            iconifying.erase(event.xmaprequest.window);
+            SetState(display, wmState, event.xmaprequest.window, kNormalState);
+            XMapWindow(display, event.xmaprequest.window);
+            break;
+        case ConfigureRequest: {
+            const XConfigureRequestEvent& request = event.xconfigurerequest;
+            XWindowChanges changes{};
+            changes.x = request.x;
+            changes.y = request.y;
+            changes.width = request.width;
+            changes.height = request.height;
+            changes.border_width = request.border_width;
+            changes.sibling = request.above;
+            changes.stack_mode = request.detail;
+            XConfigureWindow(display, request.window, static_cast<unsigned>(request.value_mask), &changes);
+            break;
+        }
+        case ClientMessage:
+            if (event.xclient.message_type == wmChangeState && event.xclient.data.l[0] == kIconicState) {
+                iconifying.insert(event.xclient.window);
+                SetState(display, wmState, event.xclient.window, kIconicState);
+                XUnmapWindow(display, event.xclient.window);
+            }
+            break;
+        case UnmapNotify:
+            // A client's own unmap (and its synthetic notice to the root) withdraws the window.
+            if (!iconifying.contains(event.xunmap.window))
+                SetState(display, wmState, event.xunmap.window, kWithdrawnState);
+            break;
+        case DestroyNotify:
+            iconifying.erase(event.xdestroywindow.window);
+            break;
+        default:
+            break;
+        }
+        XFlush(display);
+    }
+}

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Drives the real program's notification-area life on a virtual display.
+# With a tray host (trayer): minimising and closing hide the window behind one icon; a double click on the icon, and
+# a second start, bring it back and take the icon away; the icon's menu ends the program.
+# Without one: minimising and closing minimise the window (a tiny window manager tells minimised from hidden);
+# a second start restores it.
+# Usage: tray_e2e.sh tray|no-tray QUILLRUN SEND_DELETE_WINDOW ICONIFY_WM SCREENSHOT_DIR
+set -euo pipefail
+mode=$1 quillrun=$2 send_delete_window=$3 iconify_wm=$4 shots=$5
+
+if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
+    export QUILLRUN_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$shots" "$work/start"
+rm -f "$shots/"*.png
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+
+fail() { echo "FAIL ($mode): $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
+wait_for() { # seconds, command...
+    local limit=$1; shift
+    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
+ended() { ! ps -o stat= -p "$first" | grep -qv Z; } # gone, or a zombie waiting for this script
+visible_window() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | head -1; }
+shown() { [ -n "$(visible_window)" ]; }
+not_shown() { [ -z "$(visible_window)" ]; }
+# The program's menus: its mapped windows but the dialog and the icons, which bear its name.
+menu_window() {
+    comm -23 <(xdotool search --onlyvisible --class "^Quillrun\$" 2>/dev/null | sort) \
+        <(xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | sort) | head -1
+}
+menu_shown() { [ -n "$(menu_window)" ]; }
+
+# The icons embedded in the tray host's panel: its children but the 1x1 one it always keeps.
+tray_icons() { xwininfo -children -id "$panel" | awk '$1 ~ /^0x/ && !/ 1x1\+/ { print $1 }'; }
+icon_count_is() { [ "$(tray_icons | wc -l)" -eq "$1" ]; }
+click_icon() { # button, repeat
+    local icon
+    icon=$(tray_icons | head -1)
+    [ -n "$icon" ] || fail "no icon to click"
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    xdotool click --repeat "$2" --delay 80 "$1"
+}
+
+wm_state() { xprop -id "$win" WM_STATE | awk '/window state:/ { print $3 }'; }
+wm_state_is() { [ "$(wm_state)" = "$1" ]; }
+
+# The dialog's context menu on its background holds the minimise command first, with the access key N.
+minimise_by_menu() { # screenshot name
+    xdotool mousemove --sync $((win_x + win_width - 4)) $((win_y + win_height - 4))
+    xdotool click 3
+    wait_for 5 menu_shown || fail "the window's context menu did not open"
+    [ -z "$1" ] || import -window root "$shots/$1"
+    xdotool key n
+}
+
+close_window() {
+    "$send_delete_window" "$win" || fail "the window did not take the close request"
+}
+
+second_start() {
+    timeout 10 "$quillrun" || fail "the second start did not end by itself (status $?)"
+    ! ended || fail "the first copy ended"
+}
+
+if [ "$mode" = tray ]; then
+    trayer --edge top --align right --widthtype request --height 24 &
+    pids+=("$!")
+    wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
+    panel=$(xdotool search --classname "^panel\$" | head -1)
+else
+    "$iconify_wm" >"$work/wm.out" &
+    pids+=("$!")
+    wait_for 10 grep -q ready "$work/wm.out" || fail "the window manager did not start"
+fi
+
+cd "$work/start"
+"$quillrun" &
+first=$!
+pids+=("$first")
+wait_for 20 shown || fail "the main window did not appear"
+win=$(visible_window)
+eval "$(xdotool getwindowgeometry --shell --prefix win_ "$win")"
+win_x=$win_X win_y=$win_Y win_width=$win_WIDTH win_height=$win_HEIGHT
+
+if [ "$mode" = tray ]; then
+    icon_count_is 0 || fail "an icon showed before the window was minimised"
+
+    minimise_by_menu context-menu.png
+    wait_for 10 not_shown || fail "minimising did not hide the window"
+    wait_for 10 icon_count_is 1 || fail "minimising did not show one icon (found $(tray_icons | wc -l))"
+    import -window "$panel" "$shots/icon.png"
+
+    click_icon 1 2
+    wait_for 10 shown || fail "a double click on the icon did not show the window"
+    wait_for 10 icon_count_is 0 || fail "the icon stayed after the window came back"
+
+    close_window
+    wait_for 10 not_shown || fail "closing did not hide the window"
+    wait_for 10 icon_count_is 1 || fail "closing did not show one icon (found $(tray_icons | wc -l))"
+    ! ended || fail "closing ended the program"
+
+    second_start
+    wait_for 10 shown || fail "a second start did not show the window"
+    wait_for 10 icon_count_is 0 || fail "the icon stayed after a second start"
+    import -window root "$shots/after-second-start.png"
+
+    minimise_by_menu ""
+    wait_for 10 not_shown || fail "minimising again did not hide the window"
+    wait_for 10 icon_count_is 1 || fail "minimising again did not show one icon"
+
+    click_icon 3 1
+    wait_for 5 menu_shown || fail "a right click on the icon opened no menu"
+    import -window root "$shots/icon-menu.png"
+    # One item, "&Exit": Down makes it the current item.
+    xdotool key Down Return
+    wait_for 10 ended || fail "Exit did not end the program"
+    wait_for 10 icon_count_is 0 || fail "an icon stayed after the program ended"
+else
+    minimise_by_menu ""
+    wait_for 10 wm_state_is Iconic || fail "minimising without a tray host left the window $(wm_state), not minimised"
+    [ -n "$(xdotool search --name "^Quillrun\$")" ] || fail "the minimised window is gone"
+    second_start
+    wait_for 10 shown || fail "a second start did not show the minimised window"
+    wm_state_is Normal || fail "the window is $(wm_state) after a second start"
+
+    close_window
+    wait_for 10 wm_state_is Iconic || fail "closing without a tray host left the window $(wm_state), not minimised"
+    ! ended || fail "closing ended the program"
+    second_start
+    wait_for 10 shown || fail "a second start did not show the window after closing"
+    import -window root "$shots/after-second-start.png"
+
+    # Escape still ends the program.
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool key Escape
+    wait_for 10 ended || fail "Escape did not end the program"
+fi
