@@ -416,11 +416,21 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
     }
 
     ClearAll();
+    // Each entry goes to the front of the list as it is read, so the list holds the file's order reversed
+    // before it is sorted. A file in sorted order, as the program writes them, is taken as it stands: the sort
+    // would give that order anyway, and names that sort alike keep the file's order.
+    const bool fileSorted =
+        std::is_sorted(read.begin(), read.end(), [](const Config::ListFileEntry& a, const Config::ListFileEntry& b) {
+            return CompareNames(a.Name, b.Name) < 0;
+        });
     m_entries.reserve(read.size());
-    for (const Config::ListFileEntry& entry : read)
+    const auto add = [this](const Config::ListFileEntry& entry) {
         m_entries.emplace_back(entry.Name, entry.Parameter, entry.Path, entry.Folder);
-    // Each entry went to the front of the list as it was read: the list holds the file's order reversed.
-    std::reverse(m_entries.begin(), m_entries.end());
+    };
+    if (fileSorted)
+        std::for_each(read.begin(), read.end(), add);
+    else
+        std::for_each(read.rbegin(), read.rend(), add);
     // The working texts hold the entry read last.
     if (!read.empty()) {
         m_pathText = read.back().Path;
@@ -438,6 +448,9 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
 void CQuillrunDlg::SaveSetting()
 {
     if (m_currentListPath.empty())
+        return;
+    // Every change of a list rewrites it: a record that names it already stays as it is.
+    if (Config::ReadSettingRecord(Config::kSettingRecordPath) == m_currentListPath)
         return;
     Vorn::EnsureDirectory(Vorn::GetCurrentDir() + Vorn::kPathSeparator + "CFG");
     Vorn::CAtomicFile record;

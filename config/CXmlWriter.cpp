@@ -3,6 +3,8 @@
 
 #include "config/CodePage.h"
 
+#include <cstring>
+
 namespace Config {
 
 namespace {
@@ -56,7 +58,10 @@ void CXmlWriter::StartEmptyElement(const std::string& name)
 void CXmlWriter::WriteAttribute(const std::string& name, const char* value)
 {
     m_buffer.append(" ").append(name).append(" = \"");
-    for (const char* c = value; *c != '\0'; ++c) {
+    for (const char* c = value; *c != '\0';) {
+        const size_t plain = std::strcspn(c, "&<\"");
+        m_buffer.append(c, plain);
+        c += plain;
         switch (*c) {
         case '&':
             m_buffer.append("&amp;");
@@ -68,8 +73,9 @@ void CXmlWriter::WriteAttribute(const std::string& name, const char* value)
             m_buffer.append("&quot;");
             break;
         default:
-            m_buffer.push_back(*c);
+            continue; // the end of the value
         }
+        ++c;
     }
     m_buffer.push_back('"');
 }
