@@ -51,11 +51,7 @@ struct Configuration {
 };
 
 constexpr Configuration kConfigurations[] = {
-    {"floor", 1},
-    {"quillrun", 1},
-    {"quillrun", 2},
-    {"spdlog", 1},
-    {"spdlog", 2},
+    {"floor", 1}, {"quillrun", 1}, {"quillrun", 2}, {"spdlog", 1}, {"spdlog", 2},
 };
 
 uint64_t FolderBytes(const std::filesystem::path& folder)
@@ -104,7 +100,8 @@ RunResult Produce(int producers, size_t lines, LogCall logCall, BytesInFile byte
                 const auto start = Clock::now();
                 logCall();
                 const auto end = Clock::now();
-                own[i] = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
+                own[i] =
+                    static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
             }
         });
     }
@@ -148,8 +145,8 @@ RunResult RunSpdlog(int producers, size_t lines)
 {
     auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>("spdlog.log");
-    auto logger = std::make_shared<spdlog::async_logger>("bench", std::move(sink), pool,
-                                                         spdlog::async_overflow_policy::block);
+    auto logger =
+        std::make_shared<spdlog::async_logger>("bench", std::move(sink), pool, spdlog::async_overflow_policy::block);
     logger->set_pattern("%H:%M:%S,%e\t%v");
     logger->set_level(spdlog::level::trace);
     logger->flush_on(spdlog::level::trace);
@@ -205,6 +202,7 @@ RunResult RunInChild(const Configuration& configuration, size_t lines)
         return {};
 
     RunResult result;
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);

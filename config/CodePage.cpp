@@ -79,6 +79,23 @@ size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     return length;
 }
 
+void AppendReference(std::string& out, char32_t codePoint)
+{
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(codePoint));
+    out += reference;
+}
+
+// Where the first of the tag characters U+E0000 to U+E007F (F3 A0 80 80 to F3 A0 81 BF) starts in `text`.
+size_t FindTagCharacter(std::string_view text)
+{
+    for (size_t at = text.find("\xF3\xA0"); at != std::string_view::npos; at = text.find("\xF3\xA0", at + 1)) {
+        if (at + 2 < text.size() && (text[at + 2] == '\x80' || text[at + 2] == '\x81'))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view text)
@@ -104,14 +121,18 @@ std::string Utf8ToCp949(std::string_view text)
     out.reserve(text.size());
     Converter converter("CP949", "UTF-8");
     while (!text.empty()) {
-        if (converter.Valid() && converter.Convert(text, out))
+        // iconv drops the tag characters without a word: they go the way of every other character CP949 lacks.
+        const size_t tag = FindTagCharacter(text);
+        std::string_view convertible = text.substr(0, tag);
+        const size_t before = convertible.size();
+        const bool whole = converter.Valid() && converter.Convert(convertible, out);
+        text.remove_prefix(before - convertible.size());
+        if (whole && text.empty())
             break;
         // A character CP949 does not have: its reference instead.
         char32_t codePoint = 0xFFFD;
         const size_t length = DecodeUtf8(text, codePoint);
-        char reference[16];
-        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(codePoint));
-        out += reference;
+        AppendReference(out, codePoint);
         text.remove_prefix(length == 0 ? 1 : length);
     }
     return out;

@@ -6,7 +6,8 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev libtinyxml-dev libboost-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev lldb
-  xvfb xauth xdotool x11-utils imagemagick trayer fonts-nanum
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick trayer fonts-nanum libx11-dev dbus-daemon
 )
 
 missing=()

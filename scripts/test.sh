@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit, front-end and end-to-end tests of the normal build, then the
-# unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer; then fuzzes
+# the list-file and record readers for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -27,3 +28,21 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_BUILD_GUI=
   -DQUILLRUN_WERROR=$werror -DQUILLRUN_SANITIZE=thread >/dev/null
 cmake --build build-tsan
 ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+
+echo "== fuzzing the list-file and record readers"
+CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DQUILLRUN_WERROR=$werror >/dev/null
+cmake --build build-fuzz
+# The fuzzers add what they find to their first corpus folder: a scratch copy, so the seeds stay as they are.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for run in list_file:listfile record:record; do
+  fuzzer=${run%%:*} corpus=${run#*:}
+  cp -r "tests/fuzz/corpus/$corpus" "$scratch/$corpus"
+  if ! "build-fuzz/quillrun_${fuzzer}_fuzz" -max_total_time=30 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ \
+      "$scratch/$corpus" >"build-fuzz/$fuzzer.log" 2>&1; then
+    tail -n 40 "build-fuzz/$fuzzer.log"
+    echo "FAIL: the $fuzzer fuzzer failed; its input is in build-fuzz/, its output in build-fuzz/$fuzzer.log" >&2
+    exit 1
+  fi
+  grep -E '^Done [0-9]+ runs' "build-fuzz/$fuzzer.log"
+done

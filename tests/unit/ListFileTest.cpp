@@ -133,6 +133,7 @@ TEST_F(ListFileTest, ValuesSurviveASaveAndALoad)
         {"/home/사용자/앱", "/home/사용자/", "한글 이름", "매개 변수"},
         {"/emoji", "", "smile 😀 and 𝄞", "∑ ≠ ∞"},
         {"", "", "only a name", ""},
+        {"", "", "tags \U000E0067\U000E0062\U000E007F dropped by iconv", ""},
     };
     ASSERT_TRUE(Save(m_dir / "round.xml", saved));
     std::vector<Config::ListFileEntry> loaded;
