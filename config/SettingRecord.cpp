@@ -51,8 +51,10 @@ std::string DecodeSettingRecord(std::string_view bytes)
     const size_t length = static_cast<unsigned char>(record[0]) | (static_cast<unsigned char>(record[1]) << 8);
     if (length > kTextField)
         return {};
+    // The Nth byte is the path's NUL: a record without it still names at most N - 1 bytes.
     char text[kTextField + 1] = {};
-    std::memcpy(text, record.data() + 2, std::min(length, record.size() - 2));
+    if (length > 0)
+        std::memcpy(text, record.data() + 2, std::min(length - 1, record.size() - 2));
     return text;
 }
 

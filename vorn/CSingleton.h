@@ -8,16 +8,17 @@ template <typename T>
 class CSingleton {
 public:
     // The live object, or null. Creates nothing.
-    static T* GetInstance() { return s_instance; }
+    static T* GetInstance() { return static_cast<T*>(s_instance); }
 
 protected:
-    CSingleton() { s_instance = static_cast<T*>(this); }
+    // The object is not a T yet while this runs: the cast to T waits for GetInstance.
+    CSingleton() { s_instance = this; }
     virtual ~CSingleton() { s_instance = nullptr; }
     CSingleton(const CSingleton&) = delete;
     CSingleton& operator=(const CSingleton&) = delete;
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline CSingleton* s_instance = nullptr;
 };
 
 } // namespace Vorn
