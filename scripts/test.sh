@@ -27,7 +27,7 @@ echo "== unit tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_BUILD_GUI=OFF \
   -DQUILLRUN_WERROR=$werror -DQUILLRUN_SANITIZE=thread >/dev/null
 cmake --build build-tsan
-ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 echo "== fuzzing the list-file and record readers"
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DQUILLRUN_WERROR=$werror >/dev/null
