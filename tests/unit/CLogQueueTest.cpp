@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,10 +21,8 @@ TEST(CLogQueue, EveryMessageOnceInEachProducersOrder)
     for (uint32_t producer = 0; producer < kProducers; ++producer) {
         producers.emplace_back([&, producer] {
             for (int i = 0; i < kPerProducer; ++i) {
-                auto message = std::make_unique<Vorn::LogMessage>();
-                message->Level = producer;
-                message->Text = std::to_string(i);
-                queue.Push(std::move(message));
+                const std::string text = std::to_string(i);
+                queue.Push(Vorn::QueuedMessage::Copy({producer, text, {}}));
             }
             --running;
         });
@@ -33,12 +32,12 @@ TEST(CLogQueue, EveryMessageOnceInEachProducersOrder)
     std::vector<int> next(kProducers, 0);
     bool inOrder = true;
     int taken = 0;
-    std::unique_ptr<Vorn::LogMessage> message;
+    Vorn::QueuedMessagePtr message;
     for (;;) {
         const bool producersDone = running.load() == 0;
         while (queue.Pop(message)) {
-            inOrder = inOrder && std::stoi(message->Text) == next[message->Level];
-            ++next[message->Level];
+            inOrder = inOrder && std::stoi(std::string(message->Text())) == next[message->Level()];
+            ++next[message->Level()];
             ++taken;
         }
         if (producersDone)
@@ -56,15 +55,13 @@ TEST(CLogQueue, EveryMessageOnceInEachProducersOrder)
 TEST(CLogQueue, EmptyQueueGivesNothingAndKeepsWorking)
 {
     Vorn::CLogQueue queue;
-    std::unique_ptr<Vorn::LogMessage> message;
+    Vorn::QueuedMessagePtr message;
     EXPECT_FALSE(queue.Pop(message));
     EXPECT_FALSE(queue.Pop(message));
     for (const char* text : {"a", "b", "c"}) {
-        auto pushed = std::make_unique<Vorn::LogMessage>();
-        pushed->Text = text;
-        queue.Push(std::move(pushed));
+        queue.Push(Vorn::QueuedMessage::Copy({0, text, {}}));
         ASSERT_TRUE(queue.Pop(message));
-        EXPECT_EQ(message->Text, text);
+        EXPECT_EQ(message->Text(), text);
     }
 }
 

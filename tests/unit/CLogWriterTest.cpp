@@ -13,9 +13,10 @@ using testing::ElementsAre;
 
 class CLogWriterTest : public LogTest::LogFolderTest {
 protected:
-    static Vorn::LogMessage Message(uint32_t level, std::string text)
+    // The text must outlive the call that queues the message, as a caller's own buffer does.
+    static Vorn::LogMessage Message(uint32_t level, std::string_view text)
     {
-        return {level, std::move(text), g_now};
+        return {level, text, g_now};
     }
 };
 

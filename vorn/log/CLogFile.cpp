@@ -29,6 +29,29 @@ bool WriteAll(int file, const char* data, size_t size)
     return true;
 }
 
+// "HH:MM:SS,mmm" and a tab.
+constexpr size_t kStampLength = 13;
+
+void PutDigits(char* at, unsigned value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+void FormatStamp(const LocalTime& time, char* stamp)
+{
+    PutDigits(stamp, time.Hour, 2);
+    stamp[2] = ':';
+    PutDigits(stamp + 3, time.Minute, 2);
+    stamp[5] = ':';
+    PutDigits(stamp + 6, time.Second, 2);
+    stamp[8] = ',';
+    PutDigits(stamp + 9, time.Milliseconds, 3);
+    stamp[12] = '\t';
+}
+
 } // namespace
 
 CLogFile::CLogFile(std::string prefix, std::string extension, LogRotation rotation, const std::string& folder)
@@ -112,7 +135,7 @@ bool CLogFile::PeriodOver(const LocalTime& time) const
     return false;
 }
 
-void CLogFile::Write(const LocalTime& time, const char* text)
+void CLogFile::Write(const LocalTime& time, std::string_view text)
 {
     if (m_file < 0 && !Open()) {
         ReportWriterFault(kFaultAccessViolation);
@@ -125,21 +148,19 @@ void CLogFile::Write(const LocalTime& time, const char* text)
     }
 
     // One write per line: the line is on disk, as far as this process goes, before the next message is taken.
-    char stamp[32];
-    const int stampLength = std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d,%03d\t", time.Hour, time.Minute,
-                                          time.Second, time.Milliseconds);
-    const size_t textLength = std::strlen(text);
+    char stamp[kStampLength];
+    FormatStamp(time, stamp);
     char line[256];
     bool written;
-    if (static_cast<size_t>(stampLength) + textLength + 1 <= sizeof line) {
-        std::memcpy(line, stamp, static_cast<size_t>(stampLength));
-        std::memcpy(line + stampLength, text, textLength);
-        line[static_cast<size_t>(stampLength) + textLength] = '\n';
-        written = WriteAll(m_file, line, static_cast<size_t>(stampLength) + textLength + 1);
+    if (kStampLength + text.size() + 1 <= sizeof line) {
+        std::memcpy(line, stamp, kStampLength);
+        std::memcpy(line + kStampLength, text.data(), text.size());
+        line[kStampLength + text.size()] = '\n';
+        written = WriteAll(m_file, line, kStampLength + text.size() + 1);
     } else {
         std::string longLine;
-        longLine.reserve(static_cast<size_t>(stampLength) + textLength + 1);
-        longLine.append(stamp, static_cast<size_t>(stampLength)).append(text, textLength).push_back('\n');
+        longLine.reserve(kStampLength + text.size() + 1);
+        longLine.append(stamp, kStampLength).append(text).push_back('\n');
         written = WriteAll(m_file, longLine.data(), longLine.size());
     }
     if (!written)

@@ -6,6 +6,7 @@
 #include "vorn/log/LogRotation.h"
 
 #include <string>
+#include <string_view>
 
 namespace Vorn {
 
@@ -22,7 +23,7 @@ public:
     void Close();
     // Writes "HH:MM:SS,mmm<TAB>text" and a line end, from the message's own time, starting a new file first
     // when the period of the open one is over. A message that cannot be written is lost; the next one tries again.
-    void Write(const LocalTime& time, const char* text);
+    void Write(const LocalTime& time, std::string_view text);
 
     // The name of the open file; empty while none is open.
     const std::string& CurrentName() const { return m_currentName; }

@@ -3,22 +3,42 @@
 
 namespace Vorn {
 
-void CLogQueue::Push(std::unique_ptr<LogMessage> message)
+CLogQueue::~CLogQueue()
+{
+    for (List& list : m_lists) {
+        while (QueuedMessage* message = list.Head) {
+            list.Head = message->m_next;
+            QueuedMessageDeleter()(message);
+        }
+    }
+}
+
+void CLogQueue::Push(QueuedMessagePtr message)
 {
     // Whatever the read index is by the time the lock is held, the message goes to the list that lock guards:
     // if the lists were swapped meanwhile, the worker finds it in the list it drains.
     const uint8_t write = m_readIndex.load() ^ 1;
+    QueuedMessage* appended = message.release();
     std::lock_guard lock(m_locks[write]);
-    m_lists[write].push_back(std::move(message));
+    List& list = m_lists[write];
+    if (list.Tail)
+        list.Tail->m_next = appended;
+    else
+        list.Head = appended;
+    list.Tail = appended;
 }
 
-bool CLogQueue::Pop(std::unique_ptr<LogMessage>& message)
+bool CLogQueue::Pop(QueuedMessagePtr& message)
 {
     const uint8_t read = m_readIndex.load();
     std::lock_guard lock(m_locks[read]);
-    if (!m_lists[read].empty()) {
-        message = std::move(m_lists[read].front());
-        m_lists[read].pop_front();
+    List& list = m_lists[read];
+    if (QueuedMessage* oldest = list.Head) {
+        list.Head = oldest->m_next;
+        if (!list.Head)
+            list.Tail = nullptr;
+        oldest->m_next = nullptr;
+        message.reset(oldest);
         return true;
     }
     bool nowEmpty;
@@ -27,7 +47,7 @@ bool CLogQueue::Pop(std::unique_ptr<LogMessage>& message)
         std::lock_guard first(m_locks[0]);
         std::lock_guard second(m_locks[1]);
         m_readIndex.store(read ^ 1);
-        nowEmpty = m_lists[read ^ 1].empty();
+        nowEmpty = m_lists[read ^ 1].Empty();
     }
     return nowEmpty ? false : Pop(message);
 }

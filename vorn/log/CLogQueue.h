@@ -7,22 +7,33 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <mutex>
 
 namespace Vorn {
 
 class CLogQueue {
 public:
+    CLogQueue() = default;
+    // Frees what was never taken.
+    ~CLogQueue();
+    CLogQueue(const CLogQueue&) = delete;
+    CLogQueue& operator=(const CLogQueue&) = delete;
+
     // Any thread: appends to the list that is not being drained.
-    void Push(std::unique_ptr<LogMessage> message);
+    void Push(QueuedMessagePtr message);
     // The draining thread only: takes the oldest message of the read list, swapping the lists when it is empty.
     // False when both are empty.
-    bool Pop(std::unique_ptr<LogMessage>& message);
+    bool Pop(QueuedMessagePtr& message);
 
 private:
-    std::deque<std::unique_ptr<LogMessage>> m_lists[2];
+    // First in, first out, linked through the messages themselves: an append allocates nothing.
+    struct List {
+        QueuedMessage* Head = nullptr;
+        QueuedMessage* Tail = nullptr;
+        bool Empty() const { return Head == nullptr; }
+    };
+
+    List m_lists[2];
     std::recursive_mutex m_locks[2];
     std::atomic<uint8_t> m_readIndex{0};
 };

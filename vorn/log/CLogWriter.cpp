@@ -41,7 +41,7 @@ bool CLogWriter::Enqueue(const LogMessage& message)
 {
     if (m_stopped)
         return false;
-    m_queue.Push(std::make_unique<LogMessage>(message));
+    m_queue.Push(QueuedMessage::Copy(message));
     return true;
 }
 
@@ -53,13 +53,13 @@ void CLogWriter::Close()
 
 void CLogWriter::Run()
 {
-    std::unique_ptr<LogMessage> message;
+    QueuedMessagePtr message;
     while (m_queue.Pop(message)) {
-        const auto target = m_targets.find(message->Level);
+        const auto target = m_targets.find(message->Level());
         if (target == m_targets.end())
             ReportWriterFault(kFaultInvalidHandle);
         else
-            target->second->Write(message->Time, message->Text.c_str());
+            target->second->Write(message->Time(), message->Text());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -27,7 +27,7 @@ public:
 
     // Makes the file target of a level; false, with a writer fault, when the level has one.
     bool AddTarget(const std::string& name, uint32_t level, LogRotation rotation, const std::string& prefix);
-    // Queues a copy of the message; false once the worker has been stopped.
+    // Queues a copy of the message, its text included; false once the worker has been stopped.
     bool Enqueue(const LogMessage& message);
 
     // Closes every target's file; the next message of a target opens a new one.

@@ -11,7 +11,7 @@ namespace Vorn {
 
 CVariantArgumentString::CVariantArgumentString()
 {
-    std::memset(m_buffer, 0, sizeof m_buffer);
+    m_buffer[0] = '\0';
 }
 
 void CVariantArgumentString::Format(const char* format, ...)
