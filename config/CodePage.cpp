@@ -125,6 +125,15 @@ size_t AsciiPrefix(std::string_view text)
     return length;
 }
 
+// Moves the run of ASCII at the front of `text`, the same in UTF-8 and CP949, to `out`; false when nothing follows.
+bool CopyAscii(std::string_view& text, std::string& out)
+{
+    const size_t plain = AsciiPrefix(text);
+    out.append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    return !text.empty();
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view text)
@@ -149,13 +158,7 @@ std::string Utf8ToCp949(std::string_view text)
     out.reserve(text.size());
     // Every character of the Basic Multilingual Plane has its slot; CP949 has none beyond it.
     CharacterConverter converter("CP949", "UTF-8", 0x10000);
-    while (!text.empty()) {
-        // ASCII is the same in both.
-        const size_t plain = AsciiPrefix(text);
-        out.append(text.substr(0, plain));
-        text.remove_prefix(plain);
-        if (text.empty())
-            break;
+    while (CopyAscii(text, out)) {
         char32_t codePoint = 0xFFFD;
         const size_t length = DecodeUtf8(text, codePoint);
         const std::string_view character = text.substr(0, length == 0 ? 1 : length);
@@ -181,12 +184,7 @@ std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
     CharacterConverter converter("UTF-8", "CP949", 0x8000);
     if (!converter.Valid())
         return std::nullopt;
-    while (!bytes.empty()) {
-        const size_t plain = AsciiPrefix(bytes);
-        out.append(bytes.substr(0, plain));
-        bytes.remove_prefix(plain);
-        if (bytes.empty())
-            break;
+    while (CopyAscii(bytes, out)) {
         // Every other character is two bytes, its first above ASCII and its second anywhere: iconv takes no
         // byte above ASCII alone, so a pair it refuses, or a first byte at the end, is a fault of the file.
         if (bytes.size() < 2)
