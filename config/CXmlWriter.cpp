@@ -2,7 +2,9 @@
 #include "config/CXmlWriter.h"
 
 #include "config/CodePage.h"
+#include "config/ListFileReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Config {
@@ -25,6 +27,10 @@ bool CXmlWriter::Open(const std::string& path, const std::string& rootName)
         return false;
     m_open = true;
     m_rootName = rootName;
+    // A list is mostly saved over its previous version, of about its size: room for that from the start spares
+    // the copies of a growing buffer. No more than the largest list file the reader takes, whatever was there.
+    const size_t replaced = std::min(m_file.ReplacedSize(), kMaxListFileSize);
+    m_buffer.reserve(replaced + replaced / 8);
     m_buffer.append(kDeclaration).append(kLineEnd);
     StartElement(rootName);
     return true;
@@ -35,27 +41,27 @@ void CXmlWriter::Indent(int levels)
     m_buffer.append(static_cast<size_t>(levels > 0 ? levels : 0), '\t');
 }
 
-void CXmlWriter::StartElement(const std::string& name)
+void CXmlWriter::StartElement(std::string_view name)
 {
     Indent(m_depth);
     m_buffer.append("<").append(name).append(">").append(kLineEnd);
     ++m_depth;
 }
 
-void CXmlWriter::EndElement(const std::string& name)
+void CXmlWriter::EndElement(std::string_view name)
 {
     --m_depth;
     Indent(m_depth);
     m_buffer.append("</").append(name).append(">").append(kLineEnd);
 }
 
-void CXmlWriter::StartEmptyElement(const std::string& name)
+void CXmlWriter::StartEmptyElement(std::string_view name)
 {
     Indent(m_depth);
     m_buffer.append("<").append(name);
 }
 
-void CXmlWriter::WriteAttribute(const std::string& name, const char* value)
+void CXmlWriter::WriteAttribute(std::string_view name, const char* value)
 {
     m_buffer.append(" ").append(name).append(" = \"");
     for (const char* c = value; *c != '\0';) {

@@ -6,6 +6,7 @@
 #include "vorn/CAtomicFile.h"
 
 #include <string>
+#include <string_view>
 
 namespace Config {
 
@@ -20,10 +21,10 @@ public:
     // Readies `path` for replacing and starts the document with the root element; false, writing nothing, when
     // the file could not be written.
     [[nodiscard]] bool Open(const std::string& path, const std::string& rootName);
-    void StartElement(const std::string& name);
-    void EndElement(const std::string& name);
-    void StartEmptyElement(const std::string& name);
-    void WriteAttribute(const std::string& name, const char* value);
+    void StartElement(std::string_view name);
+    void EndElement(std::string_view name);
+    void StartEmptyElement(std::string_view name);
+    void WriteAttribute(std::string_view name, const char* value);
     void EndEmptyElement();
     // Ends the root element and puts the file in place. False when that failed: the old file is then untouched.
     // Does nothing, and gives true, when the writer was not opened or is closed already.

@@ -1,49 +1,71 @@
 // SPDX-License-Identifier: MIT
 #include "config/CodePage.h"
 
-#include <cerrno>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iconv.h>
+#include <vector>
 
 namespace Config {
 
 namespace {
 
-// One conversion descriptor per use; iconv keeps state in it.
-class Converter {
+// iconv's conversion of single characters, each asked of iconv once and then kept in a table. CP949 keeps no state
+// between characters, so a text converted character by character through it is what iconv makes of the whole.
+class CharacterConverter {
 public:
-    Converter(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
-    ~Converter()
+    // What one character converts to: up to three bytes, or nothing when iconv refuses it or drops it.
+    struct Answer {
+        uint8_t size = kUnasked;
+        char bytes[3] = {};
+    };
+
+    // A table of `slots` answers, for characters the caller numbers from 0.
+    CharacterConverter(const char* to, const char* from, size_t slots)
+        : m_handle(iconv_open(to, from)), m_answers(slots)
+    {}
+    ~CharacterConverter()
     {
-        if (m_handle != reinterpret_cast<iconv_t>(-1))
+        if (Valid())
             iconv_close(m_handle);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    CharacterConverter(const CharacterConverter&) = delete;
+    CharacterConverter& operator=(const CharacterConverter&) = delete;
 
     bool Valid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts as much as it can into `out`; stops at the first sequence it cannot take, with `in` at it.
-    // False on such a sequence, true when all of `in` was converted.
-    bool Convert(std::string_view& in, std::string& out)
+    // The answer for `character`, whose number in the table is `slot`.
+    const Answer& Convert(size_t slot, std::string_view character)
     {
-        char buffer[16384];
-        while (!in.empty()) {
-            char* source = const_cast<char*>(in.data());
-            size_t sourceLeft = in.size();
-            char* target = buffer;
-            size_t targetLeft = sizeof buffer;
-            const size_t result = iconv(m_handle, &source, &sourceLeft, &target, &targetLeft);
-            out.append(buffer, static_cast<size_t>(target - buffer));
-            in.remove_prefix(in.size() - sourceLeft);
-            if (result == static_cast<size_t>(-1) && errno != E2BIG)
-                return false;
-        }
-        return true;
+        Answer& answer = m_answers[slot];
+        if (answer.size == kUnasked)
+            answer = Ask(character);
+        return answer;
+    }
+
+    // The answer for `character`, asked of iconv every time.
+    Answer Ask(std::string_view character)
+    {
+        Answer answer;
+        char* source = const_cast<char*>(character.data());
+        size_t sourceLeft = character.size();
+        char* target = answer.bytes;
+        size_t targetLeft = sizeof answer.bytes;
+        const size_t result = iconv(m_handle, &source, &sourceLeft, &target, &targetLeft);
+        answer.size =
+            result == static_cast<size_t>(-1) || sourceLeft != 0 ? 0 : static_cast<uint8_t>(target - answer.bytes);
+        // Back to the initial state after a refusal.
+        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+        return answer;
     }
 
 private:
+    static constexpr uint8_t kUnasked = 0xFF;
+
     iconv_t m_handle;
+    std::vector<Answer> m_answers;
 };
 
 // The length of the UTF-8 character at the front of `text`, and its code point; 0 when it is not valid.
@@ -86,14 +108,30 @@ void AppendReference(std::string& out, char32_t codePoint)
     out += reference;
 }
 
-// Where the first of the tag characters U+E0000 to U+E007F (F3 A0 80 80 to F3 A0 81 BF) starts in `text`.
-size_t FindTagCharacter(std::string_view text)
+// The length of the run of ASCII bytes at the front of `text`, looked at eight bytes at a time.
+size_t AsciiPrefix(std::string_view text)
 {
-    for (size_t at = text.find("\xF3\xA0"); at != std::string_view::npos; at = text.find("\xF3\xA0", at + 1)) {
-        if (at + 2 < text.size() && (text[at + 2] == '\x80' || text[at + 2] == '\x81'))
-            return at;
+    size_t length = 0;
+    for (uint64_t word; length + sizeof word <= text.size(); length += sizeof word) {
+        std::memcpy(&word, text.data() + length, sizeof word);
+        if (const uint64_t high = word & 0x8080808080808080u) {
+            if constexpr (std::endian::native == std::endian::little)
+                return length + static_cast<size_t>(std::countr_zero(high)) / 8;
+            break;
+        }
     }
-    return std::string_view::npos;
+    while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80)
+        ++length;
+    return length;
+}
+
+// Moves the run of ASCII at the front of `text`, the same in UTF-8 and CP949, to `out`; false when nothing follows.
+bool CopyAscii(std::string_view& text, std::string& out)
+{
+    const size_t plain = AsciiPrefix(text);
+    out.append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    return !text.empty();
 }
 
 } // namespace
@@ -102,10 +140,9 @@ bool IsValidUtf8(std::string_view text)
 {
     while (!text.empty()) {
         // Plain ASCII runs are the common case.
-        if (static_cast<unsigned char>(text.front()) < 0x80) {
-            text.remove_prefix(1);
-            continue;
-        }
+        text.remove_prefix(AsciiPrefix(text));
+        if (text.empty())
+            break;
         char32_t codePoint;
         const size_t length = DecodeUtf8(text, codePoint);
         if (length == 0)
@@ -119,21 +156,22 @@ std::string Utf8ToCp949(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    Converter converter("CP949", "UTF-8");
-    while (!text.empty()) {
-        // iconv drops the tag characters without a word: they go the way of every other character CP949 lacks.
-        const size_t tag = FindTagCharacter(text);
-        std::string_view convertible = text.substr(0, tag);
-        const size_t before = convertible.size();
-        const bool whole = converter.Valid() && converter.Convert(convertible, out);
-        text.remove_prefix(before - convertible.size());
-        if (whole && text.empty())
-            break;
-        // A character CP949 does not have: its reference instead.
+    // Every character of the Basic Multilingual Plane has its slot; CP949 has none beyond it.
+    CharacterConverter converter("CP949", "UTF-8", 0x10000);
+    while (CopyAscii(text, out)) {
         char32_t codePoint = 0xFFFD;
         const size_t length = DecodeUtf8(text, codePoint);
-        AppendReference(out, codePoint);
-        text.remove_prefix(length == 0 ? 1 : length);
+        const std::string_view character = text.substr(0, length == 0 ? 1 : length);
+        text.remove_prefix(character.size());
+        CharacterConverter::Answer answer;
+        if (length != 0 && converter.Valid())
+            answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
+        // A character CP949 does not have, or one iconv drops without a word (the tag characters): its
+        // reference instead, so that nothing is lost.
+        if (answer.size == 0)
+            AppendReference(out, codePoint);
+        else
+            out.append(answer.bytes, answer.size);
     }
     return out;
 }
@@ -142,9 +180,23 @@ std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
-    Converter converter("UTF-8", "CP949");
-    if (!converter.Valid() || !converter.Convert(bytes, out))
+    // A slot for each pair of a byte above ASCII and the byte after it.
+    CharacterConverter converter("UTF-8", "CP949", 0x8000);
+    if (!converter.Valid())
         return std::nullopt;
+    while (CopyAscii(bytes, out)) {
+        // Every other character is two bytes, its first above ASCII and its second anywhere: iconv takes no
+        // byte above ASCII alone, so a pair it refuses, or a first byte at the end, is a fault of the file.
+        if (bytes.size() < 2)
+            return std::nullopt;
+        const auto first = static_cast<unsigned char>(bytes[0]);
+        const auto second = static_cast<unsigned char>(bytes[1]);
+        const CharacterConverter::Answer& answer = converter.Convert((first - 0x80u) << 8 | second, bytes.substr(0, 2));
+        if (answer.size == 0)
+            return std::nullopt;
+        out.append(answer.bytes, answer.size);
+        bytes.remove_prefix(2);
+    }
     return out;
 }
 

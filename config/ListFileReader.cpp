@@ -2,6 +2,7 @@
 #include "config/ListFileReader.h"
 
 #include "config/CodePage.h"
+#include "config/detail/ListFileText.h"
 #include "vorn/XmlText.h"
 
 #include <algorithm>
@@ -85,8 +86,84 @@ std::string DeclaredEncoding(std::string_view bytes)
     return Lower(declaration.substr(open + 1, close - open - 1));
 }
 
-// The file as UTF-8: UTF-8 when it says so (a byte-order mark, or the declaration), or says nothing and is
-// valid UTF-8; CP949, the program's code page, otherwise.
+// A value the program can hold and write back unchanged.
+bool AcceptableValue(const std::string& value)
+{
+    return value.size() <= kMaxValueSize && IsValidUtf8(value);
+}
+
+bool Acceptable(const ListFileEntry& entry)
+{
+    return AcceptableValue(entry.Path) && AcceptableValue(entry.Folder) && AcceptableValue(entry.Name) &&
+           AcceptableValue(entry.Parameter);
+}
+
+// Reads the one layout the writer gives a list, front to back, and stops at anything else.
+class OwnLayoutReader {
+public:
+    explicit OwnLayoutReader(std::string_view text) : m_rest(text) {}
+
+    std::optional<std::vector<ListFileEntry>> Read()
+    {
+        if (!Take("<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ShortCutList>\r\n"))
+            return std::nullopt;
+        std::vector<ListFileEntry> entries;
+        while (!Take("</ShortCutList>\r\n")) {
+            ListFileEntry& entry = entries.emplace_back();
+            if (!Take("\t<ShortCut Path = \"") || !Value(entry.Path) || !Take("\" Folder = \"") ||
+                !Value(entry.Folder) || !Take("\" Name = \"") || !Value(entry.Name) || !Take("\" Parameter = \"") ||
+                !Value(entry.Parameter) || !Take("\"/>\r\n"))
+                return std::nullopt;
+        }
+        // Nothing follows the last line end.
+        if (!m_rest.empty())
+            return std::nullopt;
+        return entries;
+    }
+
+private:
+    bool Take(std::string_view expected)
+    {
+        if (!m_rest.starts_with(expected))
+            return false;
+        m_rest.remove_prefix(expected.size());
+        return true;
+    }
+
+    // An attribute value up to its closing quote, with the three entities the writer writes; false at anything
+    // else the writer does not write: another entity or reference, a '<', a NUL, or the end of the text.
+    bool Value(std::string& value)
+    {
+        for (;;) {
+            size_t plain = 0;
+            while (plain < m_rest.size() && !Special(m_rest[plain]))
+                ++plain;
+            value.append(m_rest.substr(0, plain));
+            m_rest.remove_prefix(plain);
+            if (m_rest.empty())
+                return false;
+            if (m_rest.front() == '"')
+                return true;
+            if (Take("&amp;"))
+                value.push_back('&');
+            else if (Take("&lt;"))
+                value.push_back('<');
+            else if (Take("&quot;"))
+                value.push_back('"');
+            else
+                return false;
+        }
+    }
+
+    static bool Special(char c) { return c == '"' || c == '&' || c == '<' || c == '\0'; }
+
+    std::string_view m_rest;
+};
+
+} // namespace
+
+namespace detail {
+
 std::optional<std::string> AsUtf8(std::string_view bytes)
 {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -99,26 +176,18 @@ std::optional<std::string> AsUtf8(std::string_view bytes)
     return Cp949ToUtf8(bytes);
 }
 
-// A value the program can hold and write back unchanged.
-bool Acceptable(const char* value)
+std::optional<std::vector<ListFileEntry>> ReadOwnLayout(std::string_view text)
 {
-    const std::string_view text(value);
-    return text.size() <= kMaxValueSize && IsValidUtf8(text);
+    return OwnLayoutReader(text).Read();
 }
 
-} // namespace
-
-ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry>& entries)
+ListFileStatus ParseXml(const std::string& text, std::vector<ListFileEntry>& entries)
 {
     entries.clear();
-    if (bytes.empty() || bytes.size() > kMaxListFileSize)
+    if (NestingDepth(text) > kMaxDepth)
         return ListFileStatus::Unreadable;
-    const std::optional<std::string> text = AsUtf8(bytes);
-    if (!text || NestingDepth(*text) > kMaxDepth)
-        return ListFileStatus::Unreadable;
-
     TiXmlDocument document;
-    document.Parse(text->c_str(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
         return ListFileStatus::Unreadable;
     const TiXmlElement* root = document.FirstChildElement("ShortCutList");
@@ -128,17 +197,34 @@ ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry
     // From the first ShortCut on, every element of the root counts, whatever its name.
     for (const TiXmlElement* element = root->FirstChildElement("ShortCut"); element;
          element = element->NextSiblingElement()) {
-        const char* path = Vorn::GetAttributeText(*element, "Path");
-        const char* folder = Vorn::GetAttributeText(*element, "Folder");
-        const char* name = Vorn::GetAttributeText(*element, "Name");
-        const char* parameter = Vorn::GetAttributeText(*element, "Parameter");
-        if (!Acceptable(path) || !Acceptable(folder) || !Acceptable(name) || !Acceptable(parameter)) {
-            entries.clear();
-            return ListFileStatus::Unreadable;
-        }
-        entries.push_back({path, folder, name, parameter});
+        entries.push_back({Vorn::GetAttributeText(*element, "Path"), Vorn::GetAttributeText(*element, "Folder"),
+                           Vorn::GetAttributeText(*element, "Name"), Vorn::GetAttributeText(*element, "Parameter")});
     }
     return ListFileStatus::Loaded;
+}
+
+} // namespace detail
+
+ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry>& entries)
+{
+    entries.clear();
+    if (bytes.empty() || bytes.size() > kMaxListFileSize)
+        return ListFileStatus::Unreadable;
+    const std::optional<std::string> text = detail::AsUtf8(bytes);
+    if (!text)
+        return ListFileStatus::Unreadable;
+
+    // The program's own files are read straight; the parser takes every other file.
+    ListFileStatus status = ListFileStatus::Loaded;
+    if (std::optional<std::vector<ListFileEntry>> own = detail::ReadOwnLayout(*text))
+        entries = std::move(*own);
+    else
+        status = detail::ParseXml(*text, entries);
+    if (status == ListFileStatus::Loaded && !std::all_of(entries.begin(), entries.end(), Acceptable)) {
+        entries.clear();
+        return ListFileStatus::Unreadable;
+    }
+    return status;
 }
 
 ListFileStatus ReadListFile(const std::string& path, std::vector<ListFileEntry>& entries)

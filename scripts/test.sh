@@ -29,17 +29,17 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_BUILD_GUI=
 cmake --build build-tsan
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
-echo "== fuzzing the list-file and record readers"
+echo "== fuzzing the list-file and record readers, and the list-file reader's own layout against the parser"
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DQUILLRUN_WERROR=$werror >/dev/null
 cmake --build build-fuzz
 # The fuzzers add what they find to their first corpus folder: a scratch copy, so the seeds stay as they are.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for run in list_file:listfile record:record; do
+for run in list_file:listfile list_file_layout:listfile record:record; do
   fuzzer=${run%%:*} corpus=${run#*:}
-  cp -r "tests/fuzz/corpus/$corpus" "$scratch/$corpus"
+  cp -r "tests/fuzz/corpus/$corpus" "$scratch/$fuzzer"
   if ! "build-fuzz/quillrun_${fuzzer}_fuzz" -max_total_time=30 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ \
-      "$scratch/$corpus" >"build-fuzz/$fuzzer.log" 2>&1; then
+      "$scratch/$fuzzer" >"build-fuzz/$fuzzer.log" 2>&1; then
     tail -n 40 "build-fuzz/$fuzzer.log"
     echo "FAIL: the $fuzzer fuzzer failed; its input is in build-fuzz/, its output in build-fuzz/$fuzzer.log" >&2
     exit 1

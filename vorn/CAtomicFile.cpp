@@ -60,6 +60,7 @@ bool CAtomicFile::Open(const std::string& path)
 {
     Discard();
     m_error = 0;
+    m_replacedSize = 0;
     m_target = path;
 
     struct stat status {};
@@ -85,6 +86,7 @@ bool CAtomicFile::Open(const std::string& path)
             return false;
         }
         mode = status.st_mode & 07777;
+        m_replacedSize = static_cast<size_t>(status.st_size);
     } else if (errno != ENOENT) {
         m_error = errno;
         return false;

@@ -26,6 +26,8 @@ public:
     [[nodiscard]] bool Commit(std::string_view contents);
 
     int Error() const { return m_error; }
+    // The size of the file that Open found in place; 0 for a new file.
+    size_t ReplacedSize() const { return m_replacedSize; }
 
 private:
     void Discard();
@@ -34,6 +36,7 @@ private:
     std::string m_temporary;
     int m_file = -1;
     int m_error = 0;
+    size_t m_replacedSize = 0;
 };
 
 } // namespace Vorn

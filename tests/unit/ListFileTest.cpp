@@ -3,6 +3,7 @@
 #include "config/CodePage.h"
 #include "config/ListFileReader.h"
 #include "config/SettingRecord.h"
+#include "config/detail/ListFileText.h"
 
 #include "TestPaths.h"
 
@@ -188,40 +189,57 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RootOfOtherCase", "<shortcutlist><ShortCut Name=\"a\"/></shortcutlist>", Status::NoRoot, {}},
         ParseCase{"NoShortCut", "<ShortCutList><Other Name=\"a\"/></ShortCutList>", Status::Loaded, {}},
         ParseCase{"SkipsBeforeTheFirstShortCutAndTakesAnyAfter",
-                  "<ShortCutList><X Name=\"x\"/><ShortCut Name=\"a\"/><Y Name=\"y\"/></ShortCutList>", Status::Loaded,
+                  "<ShortCutList><X Name=\"x\"/><ShortCut Name=\"a\"/><Y Name=\"y\"/></ShortCutList>",
+                  Status::Loaded,
                   {"a", "y"}},
-        ParseCase{"MissingAttributes", "<ShortCutList><ShortCut/><ShortCut Path=\"/p\"/></ShortCutList>",
-                  Status::Loaded, {"", ""}},
-        ParseCase{"UnknownEntityAsTheParserReadsIt", "<ShortCutList><ShortCut Name=\"a&foo;b\"/></ShortCutList>",
-                  Status::Loaded, {"afoo;b"}},
-        ParseCase{"NumericReferences", "<ShortCutList><ShortCut Name=\"&#x1F600;&#65;&#xAC00;\"/></ShortCutList>",
-                  Status::Loaded, {"😀A가"}},
-        ParseCase{"SurrogateReference", "<ShortCutList><ShortCut Name=\"&#xD800;\"/></ShortCutList>",
-                  Status::Unreadable, {}},
+        ParseCase{"MissingAttributes",
+                  "<ShortCutList><ShortCut/><ShortCut Path=\"/p\"/></ShortCutList>",
+                  Status::Loaded,
+                  {"", ""}},
+        ParseCase{"UnknownEntityAsTheParserReadsIt",
+                  "<ShortCutList><ShortCut Name=\"a&foo;b\"/></ShortCutList>",
+                  Status::Loaded,
+                  {"afoo;b"}},
+        ParseCase{"NumericReferences",
+                  "<ShortCutList><ShortCut Name=\"&#x1F600;&#65;&#xAC00;\"/></ShortCutList>",
+                  Status::Loaded,
+                  {"😀A가"}},
+        ParseCase{
+            "SurrogateReference", "<ShortCutList><ShortCut Name=\"&#xD800;\"/></ShortCutList>", Status::Unreadable, {}},
         ParseCase{"NulReference", "<ShortCutList><ShortCut Name=\"a&#0;b\"/></ShortCutList>", Status::Loaded, {"a"}},
-        ParseCase{"InvalidCp949", "<?xml version=\"1.0\" encoding=\"euc-kr\"?><ShortCutList><ShortCut Name=\"\xFF\xFF\"/>"
-                                  "</ShortCutList>",
-                  Status::Unreadable, {}},
-        ParseCase{"Utf8Declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ShortCutList><ShortCut Name=\"가\"/>"
-                                  "</ShortCutList>",
-                  Status::Loaded, {"가"}},
-        ParseCase{"Utf8WithoutDeclaration", "<ShortCutList><ShortCut Name=\"가\"/></ShortCutList>", Status::Loaded,
+        ParseCase{"InvalidCp949",
+                  "<?xml version=\"1.0\" encoding=\"euc-kr\"?><ShortCutList><ShortCut Name=\"\xFF\xFF\"/>"
+                  "</ShortCutList>",
+                  Status::Unreadable,
+                  {}},
+        ParseCase{"Utf8Declared",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ShortCutList><ShortCut Name=\"가\"/>"
+                  "</ShortCutList>",
+                  Status::Loaded,
                   {"가"}},
-        ParseCase{"Cp949WithoutDeclaration", "<ShortCutList><ShortCut Name=\"\xB0\xA1\"/></ShortCutList>",
-                  Status::Loaded, {"가"}},
+        ParseCase{
+            "Utf8WithoutDeclaration", "<ShortCutList><ShortCut Name=\"가\"/></ShortCutList>", Status::Loaded, {"가"}},
+        ParseCase{"Cp949WithoutDeclaration",
+                  "<ShortCutList><ShortCut Name=\"\xB0\xA1\"/></ShortCutList>",
+                  Status::Loaded,
+                  {"가"}},
         ParseCase{"ValueOf259Bytes",
-                  "<ShortCutList><ShortCut Name=\"" + std::string(259, 'n') + "\"/></ShortCutList>", Status::Loaded,
+                  "<ShortCutList><ShortCut Name=\"" + std::string(259, 'n') + "\"/></ShortCutList>",
+                  Status::Loaded,
                   {std::string(259, 'n')}},
         ParseCase{"ValueOf260Bytes",
                   "<ShortCutList><ShortCut Name=\"" + std::string(260, 'n') + "\"/></ShortCutList>",
-                  Status::Unreadable, {}},
+                  Status::Unreadable,
+                  {}},
         ParseCase{"GreaterThanInValuesIsNotNesting",
-                  "<ShortCutList>" + [] {
-                      std::string many;
-                      for (int i = 0; i < 400; ++i)
-                          many += "<ShortCut Name=\"a>b\"/>";
-                      return many;
-                  }() + "</ShortCutList>",
+                  "<ShortCutList>" +
+                      [] {
+                          std::string many;
+                          for (int i = 0; i < 400; ++i)
+                              many += "<ShortCut Name=\"a>b\"/>";
+                          return many;
+                      }() +
+                      "</ShortCutList>",
                   Status::Loaded, std::vector<std::string>(400, "a>b")},
         ParseCase{"DeepNestingRefusedBeforeParsing", Nested(50000), Status::Unreadable, {}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
@@ -276,6 +294,109 @@ TEST_F(ListFileTest, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(ReadBytes(file), "old");
 }
 
+// The program's own files are read without the parser; what that gives must be what the parser gives.
+struct LayoutCase {
+    const char* name;
+    std::string text; // UTF-8, as the reader has it after decoding the file
+    bool ownLayout;   // read without the parser
+};
+
+class ListFileLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+std::string Own(const std::string& lines)
+{
+    return "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ShortCutList>\r\n" + lines + "</ShortCutList>\r\n";
+}
+
+std::string Line(const std::string& path, const std::string& folder, const std::string& name,
+                 const std::string& parameter)
+{
+    return "\t<ShortCut Path = \"" + path + "\" Folder = \"" + folder + "\" Name = \"" + name + "\" Parameter = \"" +
+           parameter + "\"/>\r\n";
+}
+
+bool SameEntries(const std::vector<Config::ListFileEntry>& a, const std::vector<Config::ListFileEntry>& b)
+{
+    const auto same = [](const Config::ListFileEntry& x, const Config::ListFileEntry& y) {
+        return x.Path == y.Path && x.Folder == y.Folder && x.Name == y.Name && x.Parameter == y.Parameter;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+TEST_P(ListFileLayoutTest, OwnLayoutIsReadAsTheParserReadsIt)
+{
+    const LayoutCase& c = GetParam();
+    const std::optional<std::vector<Config::ListFileEntry>> own = Config::detail::ReadOwnLayout(c.text);
+    ASSERT_EQ(own.has_value(), c.ownLayout);
+    if (own) {
+        std::vector<Config::ListFileEntry> parsed;
+        ASSERT_EQ(Config::detail::ParseXml(c.text, parsed), Config::ListFileStatus::Loaded);
+        EXPECT_TRUE(SameEntries(*own, parsed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ListFileLayoutTest,
+    testing::Values(
+        LayoutCase{"Empty", Own(""), true}, LayoutCase{"EmptyFields", Own(Line("", "", "", "")), true},
+        LayoutCase{"TheWritersEntities", Own(Line("/a&amp;b", "&lt;x>", "&quot;q&quot; 'a'", "&amp;amp;")), true},
+        LayoutCase{"KoreanAndEmoji", Own(Line("/home/사용자/앱", "/home/", "메모장 😀", "-x")), true},
+        LayoutCase{"LineBreaksAndTabsInValues", Own(Line("a\r\nb", "\t", "c\nd", " ")), true},
+        LayoutCase{"ManyLines", Own(Line("/1", "", "one", "") + Line("/2", "/", "two", "-2")), true},
+        LayoutCase{"LongValuesAreLeftToTheValueCheck", Own(Line(std::string(300, 'p'), "", "n", "")), true},
+        LayoutCase{"OtherEntity", Own(Line("a&gt;b", "", "n", "")), false},
+        LayoutCase{"NumericReference", Own(Line("&#x41;", "", "n", "")), false},
+        LayoutCase{"NulReference", Own(Line("a&#0;b", "", "n", "")), false},
+        LayoutCase{"UnknownEntity", Own(Line("a&foo;b", "", "n", "")), false},
+        LayoutCase{"LessThanInValue", Own(Line("a<b", "", "n", "")), false},
+        LayoutCase{"NulInValue", Own(Line(std::string("a\0b", 3), "", "n", "")), false},
+        LayoutCase{"SingleQuotes", Own("\t<ShortCut Path = '' Folder = '' Name = 'n' Parameter = ''/>\r\n"), false},
+        LayoutCase{"OtherAttributeOrder",
+                   Own("\t<ShortCut Name = \"n\" Path = \"\" Folder = \"\" Parameter = \"\"/>\r\n"), false},
+        LayoutCase{"OtherElement", Own("\t<Other Path = \"\" Folder = \"\" Name = \"n\" Parameter = \"\"/>\r\n"),
+                   false},
+        LayoutCase{"LineFeedsOnly", "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\n<ShortCutList>\n</ShortCutList>\n",
+                   false},
+        LayoutCase{"SomethingAfterTheLastLine", Own("") + "<!-- more -->", false},
+        LayoutCase{"NoLastLineEnd", Own("").substr(0, Own("").size() - 2), false},
+        LayoutCase{"Truncated", Own(Line("/a", "", "n", "")).substr(0, 80), false},
+        LayoutCase{"OtherDeclaration",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ShortCutList>\r\n</ShortCutList>\r\n", false}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(ListFileLayout, FixturesReadTheSameEitherWay)
+{
+    for (const auto& [file, ownLayout] : {std::pair{"windows-three.xml", true}, {"hand-written.xml", false}}) {
+        const std::optional<std::string> text = Config::detail::AsUtf8(ReadBytes(fs::path(kTestDataDir) / file));
+        ASSERT_TRUE(text) << file;
+        const std::optional<std::vector<Config::ListFileEntry>> own = Config::detail::ReadOwnLayout(*text);
+        ASSERT_EQ(own.has_value(), ownLayout) << file;
+        std::vector<Config::ListFileEntry> parsed;
+        ASSERT_EQ(Config::detail::ParseXml(*text, parsed), Config::ListFileStatus::Loaded) << file;
+        std::vector<Config::ListFileEntry> read;
+        ASSERT_EQ(Config::ParseListFile(ReadBytes(fs::path(kTestDataDir) / file), read),
+                  Config::ListFileStatus::Loaded);
+        EXPECT_TRUE(SameEntries(read, parsed)) << file;
+        if (own)
+            EXPECT_TRUE(SameEntries(*own, parsed)) << file;
+    }
+}
+
+TEST(ListFileLayout, ValueLimitsHoldInTheOwnLayout)
+{
+    const auto status = [](const std::string& name) {
+        std::vector<Config::ListFileEntry> entries;
+        return Config::ParseListFile(Own(Line("/p", "", name, "")), entries);
+    };
+    EXPECT_EQ(status(std::string(259, 'n')), Config::ListFileStatus::Loaded);
+    EXPECT_EQ(status(std::string(260, 'n')), Config::ListFileStatus::Unreadable);
+    // Each entity is one byte of the value.
+    EXPECT_EQ(status(std::string(258, 'n') + "&amp;"), Config::ListFileStatus::Loaded);
+    EXPECT_EQ(status(std::string(259, 'n') + "&amp;"), Config::ListFileStatus::Unreadable);
+    // Not CP949: refused before any reading.
+    EXPECT_EQ(status("\xFF\xFF"), Config::ListFileStatus::Unreadable);
+}
+
 // The record of the last-loaded list.
 TEST(SettingRecord, NineBytePathGivesTheWindowsBytes)
 {
@@ -302,8 +423,8 @@ TEST(SettingRecord, DamagedRecordsNameNothing)
     EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x05", 1)), "");
     EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x00\x00", 2)), "");
     EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x05\x01/some/path", 12)), ""); // 261
-    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x04\x01/a", 5)), "/a"); // 260: what is there
-    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x0A\x00/cut", 6)), "/cut"); // a stored CR LF missing its CR
+    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x04\x01/a", 5)), "/a");        // 260: what is there
+    EXPECT_EQ(Config::DecodeSettingRecord(std::string("\x0A\x00/cut", 6)), "/cut");    // a stored CR LF missing its CR
 }
 
 } // namespace
