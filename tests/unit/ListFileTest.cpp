@@ -377,8 +377,9 @@ TEST(ListFileLayout, FixturesReadTheSameEitherWay)
         ASSERT_EQ(Config::ParseListFile(ReadBytes(fs::path(kTestDataDir) / file), read),
                   Config::ListFileStatus::Loaded);
         EXPECT_TRUE(SameEntries(read, parsed)) << file;
-        if (own)
+        if (own) {
             EXPECT_TRUE(SameEntries(*own, parsed)) << file;
+        }
     }
 }
 
