@@ -5,7 +5,6 @@
 #include "config/ListFileReader.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Config {
 
@@ -13,6 +12,10 @@ namespace {
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>";
 constexpr const char* kLineEnd = "\r\n";
+
+// The buffer of the thread's last save, kept for its next one: a list is saved again after every change, and for
+// a long list, filling fresh memory costs more than all the rest of the save.
+thread_local std::string t_spareBuffer;
 
 } // namespace
 
@@ -27,6 +30,8 @@ bool CXmlWriter::Open(const std::string& path, const std::string& rootName)
         return false;
     m_open = true;
     m_rootName = rootName;
+    m_buffer.swap(t_spareBuffer);
+    m_buffer.clear();
     // A list is mostly saved over its previous version, of about its size: room for that from the start spares
     // the copies of a growing buffer. No more than the largest list file the reader takes, whatever was there.
     const size_t replaced = std::min(m_file.ReplacedSize(), kMaxListFileSize);
@@ -44,7 +49,9 @@ void CXmlWriter::Indent(int levels)
 void CXmlWriter::StartElement(std::string_view name)
 {
     Indent(m_depth);
-    m_buffer.append("<").append(name).append(">").append(kLineEnd);
+    m_buffer.append("<");
+    AppendText(name);
+    m_buffer.append(">").append(kLineEnd);
     ++m_depth;
 }
 
@@ -52,37 +59,24 @@ void CXmlWriter::EndElement(std::string_view name)
 {
     --m_depth;
     Indent(m_depth);
-    m_buffer.append("</").append(name).append(">").append(kLineEnd);
+    m_buffer.append("</");
+    AppendText(name);
+    m_buffer.append(">").append(kLineEnd);
 }
 
 void CXmlWriter::StartEmptyElement(std::string_view name)
 {
     Indent(m_depth);
-    m_buffer.append("<").append(name);
+    m_buffer.append("<");
+    AppendText(name);
 }
 
 void CXmlWriter::WriteAttribute(std::string_view name, const char* value)
 {
-    m_buffer.append(" ").append(name).append(" = \"");
-    for (const char* c = value; *c != '\0';) {
-        const size_t plain = std::strcspn(c, "&<\"");
-        m_buffer.append(c, plain);
-        c += plain;
-        switch (*c) {
-        case '&':
-            m_buffer.append("&amp;");
-            break;
-        case '<':
-            m_buffer.append("&lt;");
-            break;
-        case '"':
-            m_buffer.append("&quot;");
-            break;
-        default:
-            continue; // the end of the value
-        }
-        ++c;
-    }
+    m_buffer.push_back(' ');
+    AppendText(name);
+    m_buffer.append(" = \"");
+    AppendEscapedCp949(m_buffer, value);
     m_buffer.push_back('"');
 }
 
@@ -98,7 +92,10 @@ bool CXmlWriter::Close()
     m_open = false;
     EndElement(m_rootName);
     // Nothing follows the last line end.
-    return m_file.Commit(Utf8ToCp949(m_buffer));
+    const bool committed = m_file.Commit(m_buffer);
+    m_buffer.clear();
+    t_spareBuffer.swap(m_buffer);
+    return committed;
 }
 
 } // namespace Config

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Writes the list file's XML in its one fixed layout: tabs, ` Name = "value"`, CR LF, three entities. The text
-// is collected in memory and replaces the file in one piece when the writer closes.
+// is collected in memory, already in the file's code page, and replaces the file in one piece when the writer
+// closes.
 #pragma once
 
+#include "config/CodePage.h"
 #include "vorn/CAtomicFile.h"
 
 #include <string>
@@ -36,6 +38,7 @@ public:
 
 private:
     void Indent(int levels);
+    void AppendText(std::string_view text) { AppendCp949(m_buffer, text); }
 
     int m_depth = 0;
     Vorn::CAtomicFile m_file;

@@ -10,10 +10,10 @@
 
 namespace Config {
 
-namespace {
-
 // iconv's conversion of single characters, each asked of iconv once and then kept in a table. CP949 keeps no state
 // between characters, so a text converted character by character through it is what iconv makes of the whole.
+namespace {
+
 class CharacterConverter {
 public:
     // What one character converts to: up to three bytes, or nothing when iconv refuses it or drops it.
@@ -68,6 +68,22 @@ private:
     std::vector<Answer> m_answers;
 };
 
+// The thread's converters, kept for its later conversions: opening iconv and making a table cost more than
+// converting a short list.
+CharacterConverter& Encoding()
+{
+    // Every character of the Basic Multilingual Plane has its slot; CP949 has none beyond it.
+    thread_local CharacterConverter converter("CP949", "UTF-8", 0x10000);
+    return converter;
+}
+
+CharacterConverter& Decoding()
+{
+    // A slot for each pair of a byte above ASCII and the byte after it.
+    thread_local CharacterConverter converter("UTF-8", "CP949", 0x8000);
+    return converter;
+}
+
 // The length of the UTF-8 character at the front of `text`, and its code point; 0 when it is not valid.
 size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
 {
@@ -75,6 +91,14 @@ size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     if (text.empty())
         return 0;
     const unsigned char lead = byte(0);
+    // Hangul and most other text beyond ASCII: three bytes.
+    if ((lead & 0xF0) == 0xE0 && text.size() >= 3 && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80) {
+        const char32_t c = static_cast<char32_t>((lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
+        if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+            return 0;
+        codePoint = c;
+        return 3;
+    }
     size_t length;
     char32_t c;
     char32_t minimum;
@@ -101,28 +125,38 @@ size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     return length;
 }
 
-void AppendReference(std::string& out, char32_t codePoint)
+// The bytes of an eight-byte word that equal `byte`, each marked by its top bit; exact up to the first one.
+constexpr uint64_t BytesEqual(uint64_t word, unsigned char byte)
 {
-    char reference[16];
-    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(codePoint));
-    out += reference;
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    const uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & (kOnes * 0x80);
 }
 
-// The length of the run of ASCII bytes at the front of `text`, looked at eight bytes at a time.
-size_t AsciiPrefix(std::string_view text)
+// The length of the run of ASCII bytes at the front of `text`, looked at eight bytes at a time; with
+// `stopAtMarkup`, the run also ends at the first & < or ".
+template <bool stopAtMarkup> size_t PlainPrefix(std::string_view text)
 {
+    const auto plain = [](unsigned char c) { return c < 0x80 && (!stopAtMarkup || (c != '&' && c != '<' && c != '"')); };
     size_t length = 0;
-    for (uint64_t word; length + sizeof word <= text.size(); length += sizeof word) {
-        std::memcpy(&word, text.data() + length, sizeof word);
-        if (const uint64_t high = word & 0x8080808080808080u) {
-            if constexpr (std::endian::native == std::endian::little)
-                return length + static_cast<size_t>(std::countr_zero(high)) / 8;
-            break;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (uint64_t word; length + sizeof word <= text.size(); length += sizeof word) {
+            std::memcpy(&word, text.data() + length, sizeof word);
+            uint64_t stops = word & 0x8080808080808080u;
+            if constexpr (stopAtMarkup)
+                stops |= BytesEqual(word, '&') | BytesEqual(word, '<') | BytesEqual(word, '"');
+            if (stops)
+                return length + static_cast<size_t>(std::countr_zero(stops)) / 8;
         }
     }
-    while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80)
+    while (length < text.size() && plain(static_cast<unsigned char>(text[length])))
         ++length;
     return length;
+}
+
+size_t AsciiPrefix(std::string_view text)
+{
+    return PlainPrefix<false>(text);
 }
 
 // Moves the run of ASCII at the front of `text`, the same in UTF-8 and CP949, to `out`; false when nothing follows.
@@ -152,27 +186,79 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+namespace {
+
+template <bool escapeMarkup> void AppendConverted(std::string& out, std::string_view text)
+{
+    // Output is gathered in a small buffer: appending a character's two bytes at a time costs more than
+    // converting it.
+    constexpr size_t kLongestCharacter = sizeof "&#x10FFFF;";
+    char chunk[1024];
+    size_t used = 0;
+    while (!text.empty()) {
+        // The run that is the same in both, mostly all of a text.
+        const size_t plain = PlainPrefix<escapeMarkup>(text);
+        if (used + plain + kLongestCharacter > sizeof chunk) {
+            out.append(chunk, used);
+            used = 0;
+        }
+        if (plain + kLongestCharacter > sizeof chunk) {
+            out.append(text.data(), plain);
+        } else {
+            std::memcpy(chunk + used, text.data(), plain);
+            used += plain;
+        }
+        text.remove_prefix(plain);
+        if (text.empty())
+            break;
+
+        if (escapeMarkup && static_cast<unsigned char>(text.front()) < 0x80) {
+            const std::string_view entity = text.front() == '&' ? "&amp;" : text.front() == '<' ? "&lt;" : "&quot;";
+            std::memcpy(chunk + used, entity.data(), entity.size());
+            used += entity.size();
+            text.remove_prefix(1);
+            continue;
+        }
+        char32_t codePoint = 0xFFFD;
+        const size_t length = DecodeUtf8(text, codePoint);
+        CharacterConverter::Answer answer;
+        CharacterConverter& converter = Encoding();
+        if (length != 0 && converter.Valid()) {
+            const std::string_view character = text.substr(0, length);
+            answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
+        }
+        text.remove_prefix(length == 0 ? 1 : length);
+        if (answer.size != 0) {
+            // Three bytes always fit; the size says how many count.
+            std::memcpy(chunk + used, answer.bytes, sizeof answer.bytes);
+            used += answer.size;
+        } else {
+            // A character CP949 does not have, or one iconv drops without a word (the tag characters): its
+            // reference instead, so that nothing is lost.
+            used += static_cast<size_t>(std::snprintf(chunk + used, kLongestCharacter, "&#x%X;",
+                                                      static_cast<unsigned>(codePoint)));
+        }
+    }
+    out.append(chunk, used);
+}
+
+} // namespace
+
+void AppendCp949(std::string& out, std::string_view text)
+{
+    AppendConverted<false>(out, text);
+}
+
+void AppendEscapedCp949(std::string& out, std::string_view text)
+{
+    AppendConverted<true>(out, text);
+}
+
 std::string Utf8ToCp949(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    // Every character of the Basic Multilingual Plane has its slot; CP949 has none beyond it.
-    CharacterConverter converter("CP949", "UTF-8", 0x10000);
-    while (CopyAscii(text, out)) {
-        char32_t codePoint = 0xFFFD;
-        const size_t length = DecodeUtf8(text, codePoint);
-        const std::string_view character = text.substr(0, length == 0 ? 1 : length);
-        text.remove_prefix(character.size());
-        CharacterConverter::Answer answer;
-        if (length != 0 && converter.Valid())
-            answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
-        // A character CP949 does not have, or one iconv drops without a word (the tag characters): its
-        // reference instead, so that nothing is lost.
-        if (answer.size == 0)
-            AppendReference(out, codePoint);
-        else
-            out.append(answer.bytes, answer.size);
-    }
+    AppendCp949(out, text);
     return out;
 }
 
@@ -180,8 +266,7 @@ std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
-    // A slot for each pair of a byte above ASCII and the byte after it.
-    CharacterConverter converter("UTF-8", "CP949", 0x8000);
+    CharacterConverter& converter = Decoding();
     if (!converter.Valid())
         return std::nullopt;
     while (CopyAscii(bytes, out)) {
