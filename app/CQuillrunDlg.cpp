@@ -384,7 +384,17 @@ void CQuillrunDlg::SaveConfig(const std::string& path)
     Config::CXmlWriter writer;
     if (!writer.Open(path, "ShortCutList"))
         return;
-    for (const ShortcutEntry& entry : m_entries) {
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const ShortcutEntry& entry = m_entries[i];
+        // An entry's texts lie a quarter of a kilobyte apart, and a long list is far larger than the caches:
+        // the ones a few entries on are asked for early.
+        if (i + 8 < m_entries.size()) {
+            const ShortcutEntry& ahead = m_entries[i + 8];
+            __builtin_prefetch(ahead.Path);
+            __builtin_prefetch(ahead.Folder);
+            __builtin_prefetch(ahead.Name);
+            __builtin_prefetch(ahead.Parameter);
+        }
         writer.StartEmptyElement("ShortCut");
         writer.WriteAttribute("Path", entry.Path);
         writer.WriteAttribute("Folder", entry.Folder);

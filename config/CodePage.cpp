@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "config/CodePage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -125,38 +126,21 @@ size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     return length;
 }
 
-// The bytes of an eight-byte word that equal `byte`, each marked by its top bit; exact up to the first one.
-constexpr uint64_t BytesEqual(uint64_t word, unsigned char byte)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    const uint64_t x = word ^ (kOnes * byte);
-    return (x - kOnes) & ~x & (kOnes * 0x80);
-}
-
-// The length of the run of ASCII bytes at the front of `text`, looked at eight bytes at a time; with
-// `stopAtMarkup`, the run also ends at the first & < or ".
-template <bool stopAtMarkup> size_t PlainPrefix(std::string_view text)
-{
-    const auto plain = [](unsigned char c) { return c < 0x80 && (!stopAtMarkup || (c != '&' && c != '<' && c != '"')); };
-    size_t length = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (uint64_t word; length + sizeof word <= text.size(); length += sizeof word) {
-            std::memcpy(&word, text.data() + length, sizeof word);
-            uint64_t stops = word & 0x8080808080808080u;
-            if constexpr (stopAtMarkup)
-                stops |= BytesEqual(word, '&') | BytesEqual(word, '<') | BytesEqual(word, '"');
-            if (stops)
-                return length + static_cast<size_t>(std::countr_zero(stops)) / 8;
-        }
-    }
-    while (length < text.size() && plain(static_cast<unsigned char>(text[length])))
-        ++length;
-    return length;
-}
-
+// The length of the run of ASCII bytes at the front of `text`, looked at eight bytes at a time.
 size_t AsciiPrefix(std::string_view text)
 {
-    return PlainPrefix<false>(text);
+    size_t length = 0;
+    for (uint64_t word; length + sizeof word <= text.size(); length += sizeof word) {
+        std::memcpy(&word, text.data() + length, sizeof word);
+        if (const uint64_t high = word & 0x8080808080808080u) {
+            if constexpr (std::endian::native == std::endian::little)
+                return length + static_cast<size_t>(std::countr_zero(high)) / 8;
+            break;
+        }
+    }
+    while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80)
+        ++length;
+    return length;
 }
 
 // Moves the run of ASCII at the front of `text`, the same in UTF-8 and CP949, to `out`; false when nothing follows.
@@ -190,56 +174,52 @@ namespace {
 
 template <bool escapeMarkup> void AppendConverted(std::string& out, std::string_view text)
 {
-    // Output is gathered in a small buffer: appending a character's two bytes at a time costs more than
-    // converting it.
+    // Every byte becomes at most eight ("&#xFFFD;" for a byte that is no character): a slice of the text
+    // converts into a buffer on the stack without a check per byte, and is appended at once.
+    constexpr size_t kSlice = 512;
     constexpr size_t kLongestCharacter = sizeof "&#x10FFFF;";
-    char chunk[1024];
-    size_t used = 0;
-    while (!text.empty()) {
-        // The run that is the same in both, mostly all of a text.
-        const size_t plain = PlainPrefix<escapeMarkup>(text);
-        if (used + plain + kLongestCharacter > sizeof chunk) {
-            out.append(chunk, used);
-            used = 0;
+    char converted[kSlice * 8 + kLongestCharacter];
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    while (in < end) {
+        const char* const sliceEnd = in + std::min<size_t>(kSlice, static_cast<size_t>(end - in));
+        char* at = converted;
+        while (in < sliceEnd) {
+            const auto byte = static_cast<unsigned char>(*in);
+            if (byte < 0x80) {
+                if (escapeMarkup && (byte == '&' || byte == '<' || byte == '"')) {
+                    const std::string_view entity = byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&quot;";
+                    std::memcpy(at, entity.data(), entity.size());
+                    at += entity.size();
+                } else {
+                    *at++ = static_cast<char>(byte);
+                }
+                ++in;
+                continue;
+            }
+            // A character may run past the slice, never past the text.
+            const std::string_view rest(in, static_cast<size_t>(end - in));
+            char32_t codePoint = 0xFFFD;
+            const size_t length = DecodeUtf8(rest, codePoint);
+            in += length == 0 ? 1 : length;
+            CharacterConverter::Answer answer;
+            CharacterConverter& converter = Encoding();
+            if (length != 0 && converter.Valid()) {
+                const std::string_view character = rest.substr(0, length);
+                answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
+            }
+            if (answer.size != 0) {
+                // Three bytes always fit; the size says how many count.
+                std::memcpy(at, answer.bytes, sizeof answer.bytes);
+                at += answer.size;
+            } else {
+                // A character CP949 does not have, or one iconv drops without a word (the tag characters): its
+                // reference instead, so that nothing is lost.
+                at += std::snprintf(at, kLongestCharacter, "&#x%X;", static_cast<unsigned>(codePoint));
+            }
         }
-        if (plain + kLongestCharacter > sizeof chunk) {
-            out.append(text.data(), plain);
-        } else {
-            std::memcpy(chunk + used, text.data(), plain);
-            used += plain;
-        }
-        text.remove_prefix(plain);
-        if (text.empty())
-            break;
-
-        if (escapeMarkup && static_cast<unsigned char>(text.front()) < 0x80) {
-            const std::string_view entity = text.front() == '&' ? "&amp;" : text.front() == '<' ? "&lt;" : "&quot;";
-            std::memcpy(chunk + used, entity.data(), entity.size());
-            used += entity.size();
-            text.remove_prefix(1);
-            continue;
-        }
-        char32_t codePoint = 0xFFFD;
-        const size_t length = DecodeUtf8(text, codePoint);
-        CharacterConverter::Answer answer;
-        CharacterConverter& converter = Encoding();
-        if (length != 0 && converter.Valid()) {
-            const std::string_view character = text.substr(0, length);
-            answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
-        }
-        text.remove_prefix(length == 0 ? 1 : length);
-        if (answer.size != 0) {
-            // Three bytes always fit; the size says how many count.
-            std::memcpy(chunk + used, answer.bytes, sizeof answer.bytes);
-            used += answer.size;
-        } else {
-            // A character CP949 does not have, or one iconv drops without a word (the tag characters): its
-            // reference instead, so that nothing is lost.
-            used += static_cast<size_t>(std::snprintf(chunk + used, kLongestCharacter, "&#x%X;",
-                                                      static_cast<unsigned>(codePoint)));
-        }
+        out.append(converted, static_cast<size_t>(at - converted));
     }
-    out.append(chunk, used);
 }
 
 } // namespace
