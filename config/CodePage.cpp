@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "config/CodePage.h"
 
-#include <cerrno>
 #include <cstdio>
+
+#ifdef _WIN32
+#include <climits>
+#include <windows.h>
+#else
+#include <cerrno>
 #include <iconv.h>
+#endif
 
 namespace Config {
 
 namespace {
+
+#ifndef _WIN32
 
 // One conversion descriptor per use; iconv keeps state in it.
 class Converter {
@@ -45,6 +53,8 @@ public:
 private:
     iconv_t m_handle;
 };
+
+#endif
 
 // The length of the UTF-8 character at the front of `text`, and its code point; 0 when it is not valid.
 size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
@@ -86,6 +96,35 @@ void AppendReference(std::string& out, char32_t codePoint)
     out += reference;
 }
 
+#ifdef _WIN32
+
+constexpr UINT kCodePage949 = 949;
+
+// The CP949 bytes of one character; false when CP949 has none for it. No best fit: a character that CP949 has
+// only something like is not replaced by that.
+bool AppendCp949(std::string& out, char32_t codePoint)
+{
+    wchar_t units[2];
+    int unitCount = 1;
+    if (codePoint >= 0x10000) {
+        units[0] = static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+        units[1] = static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        unitCount = 2;
+    } else {
+        units[0] = static_cast<wchar_t>(codePoint);
+    }
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(kCodePage949, WC_NO_BEST_FIT_CHARS, units, unitCount, bytes, sizeof bytes,
+                                           nullptr, &usedDefault);
+    if (length <= 0 || usedDefault)
+        return false;
+    out.append(bytes, static_cast<size_t>(length));
+    return true;
+}
+
+#else
+
 // Where the first of the tag characters U+E0000 to U+E007F (F3 A0 80 80 to F3 A0 81 BF) starts in `text`.
 size_t FindTagCharacter(std::string_view text)
 {
@@ -95,6 +134,8 @@ size_t FindTagCharacter(std::string_view text)
     }
     return std::string_view::npos;
 }
+
+#endif
 
 } // namespace
 
@@ -114,6 +155,51 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
+
+#ifdef _WIN32
+
+std::string Utf8ToCp949(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        // CP949 holds ASCII as it is.
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            out.push_back(text.front());
+            text.remove_prefix(1);
+            continue;
+        }
+        // A character CP949 does not have: its reference instead.
+        char32_t codePoint = 0xFFFD;
+        const size_t length = DecodeUtf8(text, codePoint);
+        if (length == 0 || !AppendCp949(out, codePoint))
+            AppendReference(out, codePoint);
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return out;
+}
+
+std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
+{
+    if (bytes.empty())
+        return std::string();
+    if (bytes.size() > INT_MAX / 2)
+        return std::nullopt;
+    const int size = static_cast<int>(bytes.size());
+    const int wideLength = MultiByteToWideChar(kCodePage949, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (wideLength <= 0)
+        return std::nullopt;
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    MultiByteToWideChar(kCodePage949, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), wideLength);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return std::nullopt;
+    std::string out(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+#else
 
 std::string Utf8ToCp949(std::string_view text)
 {
@@ -147,5 +233,7 @@ std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
         return std::nullopt;
     return out;
 }
+
+#endif
 
 } // namespace Config

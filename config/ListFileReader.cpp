@@ -2,6 +2,7 @@
 #include "config/ListFileReader.h"
 
 #include "config/CodePage.h"
+#include "vorn/Path.h"
 #include "vorn/XmlText.h"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry
 ListFileStatus ReadListFile(const std::string& path, std::vector<ListFileEntry>& entries)
 {
     entries.clear();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::ifstream file(Vorn::FileSystemPath(path), std::ios::binary | std::ios::ate);
     if (!file)
         return ListFileStatus::Unreadable;
     const std::streamoff size = file.tellg();

@@ -248,6 +248,8 @@ TEST_F(ListFileTest, SaveThatCannotOpenWritesNothing)
     EXPECT_TRUE(fs::is_empty(m_dir / "a-folder.xml"));
 }
 
+#ifndef _WIN32
+// Permission bits and symbolic links as POSIX systems have them.
 TEST_F(ListFileTest, ReplacingKeepsPermissionsAndFollowsLinks)
 {
     const fs::path target = m_dir / "target.xml";
@@ -264,16 +266,21 @@ TEST_F(ListFileTest, ReplacingKeepsPermissionsAndFollowsLinks)
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 2);
 }
+#endif
 
 TEST_F(ListFileTest, ReadOnlyFileIsNotReplaced)
 {
+#ifndef _WIN32
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
+#endif
     const fs::path file = m_dir / "locked.xml";
     WriteBytes(file, "old");
-    ::chmod(file.c_str(), 0444);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(Save(file, {}));
     EXPECT_EQ(ReadBytes(file), "old");
+    // Windows removes no read-only file, and so no folder that holds one.
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
 // The record of the last-loaded list.

@@ -6,8 +6,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -255,6 +257,8 @@ TEST_F(StorageTest, SaveThatCannotCreateTheFileIsSilent)
     EXPECT_FALSE(fs::exists("CFG"));
 }
 
+#ifndef _WIN32
+// The full disk is a file size limit of a forked child, which POSIX systems alone have.
 TEST_F(StorageTest, AFullDiskLeavesTheOldFileAndTellsTheUser)
 {
     Fake::FakeDialogWindow& window = Start();
@@ -284,5 +288,6 @@ TEST_F(StorageTest, AFullDiskLeavesTheOldFileAndTellsTheUser)
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_start), {}), 2); // the list and CFG: no temporary left
 }
+#endif
 
 } // namespace

@@ -1,23 +1,76 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/log/CLogFile.h"
 
+#include "vorn/Path.h"
 #include "vorn/log/WriterFault.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#ifdef _WIN32
+#include "vorn/detail/Utf16.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace Vorn {
 
 namespace {
 
+#ifdef _WIN32
+
+// A text-mode file of the platform: every line feed, those inside a message included, goes to disk as CR LF.
+constexpr std::string_view kLineEnd = "\r\n";
+
+int OpenForAppending(const char* name)
+{
+    return ::_wopen(_private::Utf8ToUtf16(name).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+
+int WriteSome(int file, const char* data, size_t size)
+{
+    return ::_write(file, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
+}
+
+void CloseFile(int file)
+{
+    ::_close(file);
+}
+
+#else
+
+constexpr std::string_view kLineEnd = "\n";
+
+int OpenForAppending(const char* name)
+{
+    return ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
+ssize_t WriteSome(int file, const char* data, size_t size)
+{
+    return ::write(file, data, size);
+}
+
+void CloseFile(int file)
+{
+    ::close(file);
+}
+
+#endif
+
 // Writes all of `size` bytes; false on any failure, a short write included.
 bool WriteAll(int file, const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(file, data, size);
+        const auto written = WriteSome(file, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -27,6 +80,21 @@ bool WriteAll(int file, const char* data, size_t size)
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+// The text with its line feeds as the platform's line ends.
+void AppendText(std::string& line, const char* text, size_t length)
+{
+    if (kLineEnd.size() == 1) {
+        line.append(text, length);
+        return;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n')
+            line.append(kLineEnd);
+        else
+            line.push_back(text[i]);
+    }
 }
 
 } // namespace
@@ -57,20 +125,20 @@ bool CLogFile::Open()
     int length = -1;
     switch (m_rotation) {
     case LogRotation::EachMessage:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d%02d%02d_%03d.%s", folder, prefix, t.Year,
-                               t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d%02d%02d_%03d.%s", folder, kPathSeparator,
+                               prefix, t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds, extension);
         break;
     case LogRotation::Minute:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d%02d.%s", folder, prefix, t.Year, t.Month,
-                               t.Day, t.Hour, t.Minute, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d%02d.%s", folder, kPathSeparator, prefix,
+                               t.Year, t.Month, t.Day, t.Hour, t.Minute, extension);
         break;
     case LogRotation::Hour:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d.%s", folder, prefix, t.Year, t.Month, t.Day,
-                               t.Hour, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d.%s", folder, kPathSeparator, prefix, t.Year,
+                               t.Month, t.Day, t.Hour, extension);
         break;
     case LogRotation::Day:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d.%s", folder, prefix, t.Year, t.Month, t.Day,
-                               extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d.%s", folder, kPathSeparator, prefix, t.Year,
+                               t.Month, t.Day, extension);
         break;
     default:
         ReportWriterFault(kFaultAccessViolation);
@@ -78,7 +146,7 @@ bool CLogFile::Open()
     }
 
     const bool named = length >= 0 && static_cast<size_t>(length) <= kMaxName;
-    const int file = named ? ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    const int file = named ? OpenForAppending(name) : -1;
     if (file < 0) {
         ReportWriterFault(kFaultAccessViolation);
         return false;
@@ -92,7 +160,7 @@ void CLogFile::Close()
 {
     if (m_file < 0)
         return;
-    ::close(m_file);
+    CloseFile(m_file);
     m_file = -1;
     m_currentName.clear();
 }
@@ -129,17 +197,21 @@ void CLogFile::Write(const LocalTime& time, const char* text)
     const int stampLength = std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d,%03d\t", time.Hour, time.Minute,
                                           time.Second, time.Milliseconds);
     const size_t textLength = std::strlen(text);
+    const size_t stampSize = static_cast<size_t>(stampLength);
     char line[256];
     bool written;
-    if (static_cast<size_t>(stampLength) + textLength + 1 <= sizeof line) {
-        std::memcpy(line, stamp, static_cast<size_t>(stampLength));
-        std::memcpy(line + stampLength, text, textLength);
-        line[static_cast<size_t>(stampLength) + textLength] = '\n';
-        written = WriteAll(m_file, line, static_cast<size_t>(stampLength) + textLength + 1);
+    if (stampSize + textLength + kLineEnd.size() <= sizeof line &&
+        (kLineEnd.size() == 1 || !std::memchr(text, '\n', textLength))) {
+        std::memcpy(line, stamp, stampSize);
+        std::memcpy(line + stampSize, text, textLength);
+        std::memcpy(line + stampSize + textLength, kLineEnd.data(), kLineEnd.size());
+        written = WriteAll(m_file, line, stampSize + textLength + kLineEnd.size());
     } else {
         std::string longLine;
-        longLine.reserve(static_cast<size_t>(stampLength) + textLength + 1);
-        longLine.append(stamp, static_cast<size_t>(stampLength)).append(text, textLength).push_back('\n');
+        longLine.reserve(stampSize + textLength + kLineEnd.size());
+        longLine.append(stamp, stampSize);
+        AppendText(longLine, text, textLength);
+        longLine.append(kLineEnd);
         written = WriteAll(m_file, longLine.data(), longLine.size());
     }
     if (!written)
