@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <cctype>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,6 +30,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "tests/fake/FakeDbgHelp.h"
+
 #include <windows.h>
 #else
 #include <elf.h>
@@ -309,10 +313,49 @@ protected:
 
 #ifdef _WIN32
 
+// The record that the stand-in for DbgHelp beside the test program writes in place of a dump, and the user
+// streams' bytes after it.
+struct RecordedDump {
+    FakeDbgHelp::Record record{};
+    std::string streams;
+};
+
+RecordedDump ReadRecordedDump(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RecordedDump dump;
+    if (bytes.size() < sizeof dump.record) {
+        ADD_FAILURE() << file << " holds " << bytes.size() << " bytes, less than a record";
+        return dump;
+    }
+    std::memcpy(&dump.record, bytes.data(), sizeof dump.record);
+    EXPECT_EQ(std::string(dump.record.magic, sizeof dump.record.magic),
+              std::string(FakeDbgHelp::kMagic, sizeof FakeDbgHelp::kMagic));
+    dump.streams = bytes.substr(sizeof dump.record);
+    return dump;
+}
+
+// A dump of a fault on threadId, asked for as the dump writer must: this process, a normal dump, the faulting
+// thread's exception in this process's memory, no callback.
+void ExpectDumpOfThread(const fs::path& file, pid_t threadId)
+{
+    const RecordedDump dump = ReadRecordedDump(file);
+    EXPECT_EQ(dump.record.processId, GetCurrentProcessId());
+    EXPECT_EQ(dump.record.processIsCurrent, 1u);
+    EXPECT_EQ(dump.record.dumpType, 0u); // MiniDumpNormal
+    EXPECT_EQ(dump.record.callingThreadId, static_cast<uint32_t>(threadId));
+    EXPECT_EQ(dump.record.hasException, 1u);
+    EXPECT_EQ(dump.record.exceptionThreadId, static_cast<uint32_t>(threadId));
+    EXPECT_EQ(dump.record.clientPointers, 0u);
+    EXPECT_EQ(dump.record.hasCallback, 0u);
+}
+
 struct DumpCase {
     const char* name;
     void (*body)(void*);
     uint32_t exceptionCode;
+    bool atTheFault; // the registers are those of the faulting instruction, in the body
 };
 
 class CMiniDumperStreams : public CMiniDumperDump, public testing::WithParamInterface<DumpCase> {};
@@ -322,69 +365,30 @@ TEST_P(CMiniDumperStreams, DescribeTheFaultingThreadAndTheProcess)
     const BodyRun run = CrashOnWorker(GetParam().body);
     const fs::path file = OnlyDumpOf(run.threadId);
     ASSERT_FALSE(file.empty());
-    const MinidumpReader dump(file);
-    ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
-
-    const auto system = dump.Find(kSystemInfoStream);
-    ASSERT_TRUE(system);
-    EXPECT_EQ(dump.Read<uint16_t>(system->rva), 9); // AMD64
-    EXPECT_GE(dump.Read<uint8_t>(system->rva + 6), 1);
-    EXPECT_EQ(dump.Read<uint32_t>(system->rva + 20), 2u); // Windows NT
-
-    const auto misc = dump.Find(kMiscInfoStream);
-    ASSERT_TRUE(misc);
-    EXPECT_EQ(dump.Read<uint32_t>(misc->rva + 8), GetCurrentProcessId());
-
-    const auto exception = dump.Find(kExceptionStream);
-    ASSERT_TRUE(exception);
-    EXPECT_EQ(dump.Read<uint32_t>(exception->rva), static_cast<uint32_t>(run.threadId));
-    EXPECT_EQ(dump.Read<uint32_t>(exception->rva + 8), GetParam().exceptionCode);
-    const uint32_t exceptionContext = dump.Read<uint32_t>(exception->rva + 164);
-    // The registers at the fault: the instruction pointer lies in this program's code.
-    const uint64_t rip = dump.Read<uint64_t>(exceptionContext + 0xf8);
-
-    const auto threads = dump.Find(kThreadListStream);
-    ASSERT_TRUE(threads);
-    const uint32_t threadCount = dump.Read<uint32_t>(threads->rva);
-    std::optional<uint32_t> faulting;
-    for (uint32_t i = 0; i < threadCount; ++i) {
-        if (dump.Read<uint32_t>(threads->rva + 4 + i * 48) == static_cast<uint32_t>(run.threadId))
-            faulting = threads->rva + 4 + i * 48;
-    }
-    ASSERT_TRUE(faulting) << "the thread list lacks thread " << run.threadId;
-    const uint64_t stackStart = dump.Read<uint64_t>(*faulting + 24);
-    const uint32_t stackSize = dump.Read<uint32_t>(*faulting + 32);
-    EXPECT_GT(stackSize, 0u);
-    const uint64_t rsp = dump.Read<uint64_t>(exceptionContext + 0x98);
-    EXPECT_LE(stackStart, rsp);
-    EXPECT_LT(rsp, stackStart + stackSize);
-
-    const std::string executable = ExecutablePath().string();
-    const auto modules = dump.Find(kModuleListStream);
-    ASSERT_TRUE(modules);
-    const uint32_t moduleCount = dump.Read<uint32_t>(modules->rva);
-    bool executableFound = false;
-    for (uint32_t i = 0; i < moduleCount; ++i) {
-        const uint32_t module = modules->rva + 4 + i * 108;
-        if (dump.String(dump.Read<uint32_t>(module + 20)) != executable)
-            continue;
-        executableFound = true;
-        const uint64_t base = dump.Read<uint64_t>(module);
-        const uint64_t end = base + dump.Read<uint32_t>(module + 8);
+    ASSERT_NO_FATAL_FAILURE(ExpectDumpOfThread(file, run.threadId));
+    const RecordedDump dump = ReadRecordedDump(file);
+    EXPECT_EQ(dump.record.exceptionCode, GetParam().exceptionCode);
+    EXPECT_EQ(dump.record.userStreamCount, 0u);
+    // The registers are the faulting thread's, on its own stack.
+    EXPECT_LE(dump.record.stackLimit, dump.record.rsp);
+    EXPECT_LT(dump.record.rsp, dump.record.stackBase);
+    if (GetParam().atTheFault) {
+        // The probes are a few instructions long: the fault lies just past their start.
         const auto probe = reinterpret_cast<uint64_t>(GetParam().body);
-        EXPECT_LE(base, probe);
-        EXPECT_LT(probe, end);
-        EXPECT_LE(base, rip);
-        EXPECT_LT(rip, end);
+        EXPECT_EQ(dump.record.exceptionAddress, dump.record.rip);
+        EXPECT_LE(probe, dump.record.rip);
+        EXPECT_LT(dump.record.rip, probe + 256);
+    } else {
+        EXPECT_NE(dump.record.rip, 0u);
     }
-    EXPECT_TRUE(executableFound) << "no module named " << executable;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CMiniDumperStreams,
-    testing::Values(DumpCase{"NullPointerWrite", QuillrunDumpProbeWriteNull, EXCEPTION_ACCESS_VIOLATION},
-                    DumpCase{"IntegerDivisionByZero", QuillrunDumpProbeDivideByZero, EXCEPTION_INT_DIVIDE_BY_ZERO},
-                    DumpCase{"EscapingException", QuillrunDumpProbeThrow, Vorn::kCppExceptionCode}),
+    testing::Values(DumpCase{"NullPointerWrite", QuillrunDumpProbeWriteNull, EXCEPTION_ACCESS_VIOLATION, true},
+                    DumpCase{"IntegerDivisionByZero", QuillrunDumpProbeDivideByZero, EXCEPTION_INT_DIVIDE_BY_ZERO,
+                             true},
+                    DumpCase{"EscapingException", QuillrunDumpProbeThrow, Vorn::kCppExceptionCode, false}),
     [](const testing::TestParamInfo<DumpCase>& info) { return std::string(info.param.name); });
 
 #else
@@ -491,6 +495,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, CMiniDumperStreams,
                                          DumpCase{"EscapingException", QuillrunDumpProbeThrow, SIGABRT, 0}),
                          [](const testing::TestParamInfo<DumpCase>& info) { return std::string(info.param.name); });
 
+// A whole minidump of a fault on threadId.
+void ExpectDumpOfThread(const fs::path& file, pid_t threadId)
+{
+    const MinidumpReader dump(file);
+    ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
+    const auto exception = dump.Find(kExceptionStream);
+    ASSERT_TRUE(exception);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva), static_cast<uint32_t>(threadId));
+    const auto threads = dump.Find(kThreadListStream);
+    ASSERT_TRUE(threads);
+    std::vector<uint32_t> threadIds;
+    for (uint32_t i = 0; i < dump.Read<uint32_t>(threads->rva); ++i)
+        threadIds.push_back(dump.Read<uint32_t>(threads->rva + 4 + i * 48));
+    EXPECT_THAT(threadIds, testing::Contains(static_cast<uint32_t>(threadId)));
+}
+
 #endif
 
 struct RacingRun {
@@ -525,17 +545,7 @@ TEST_F(CMiniDumperDump, TwoThreadsFaultingAtOnceGiveTwoWholeDumps)
         SCOPED_TRACE(racing->run.threadId);
         const fs::path file = OnlyDumpOf(racing->run.threadId);
         ASSERT_FALSE(file.empty());
-        const MinidumpReader dump(file);
-        ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
-        const auto exception = dump.Find(kExceptionStream);
-        ASSERT_TRUE(exception);
-        EXPECT_EQ(dump.Read<uint32_t>(exception->rva), static_cast<uint32_t>(racing->run.threadId));
-        const auto threads = dump.Find(kThreadListStream);
-        ASSERT_TRUE(threads);
-        std::vector<uint32_t> threadIds;
-        for (uint32_t i = 0; i < dump.Read<uint32_t>(threads->rva); ++i)
-            threadIds.push_back(dump.Read<uint32_t>(threads->rva + 4 + i * 48));
-        EXPECT_THAT(threadIds, testing::Contains(static_cast<uint32_t>(racing->run.threadId)));
+        ExpectDumpOfThread(file, racing->run.threadId);
     }
 }
 
@@ -580,6 +590,17 @@ TEST_F(CMiniDumperDump, UserStreamsAreWrittenAsGivenAndClashingTypesLeftOut)
 
     const fs::path file = OnlyDumpOf(CurrentThreadId());
     ASSERT_FALSE(file.empty());
+#ifdef _WIN32
+    const RecordedDump dump = ReadRecordedDump(file);
+    ASSERT_EQ(dump.record.userStreamCount, 2u);
+    EXPECT_EQ(dump.record.streamTypes[0], 0x51520001u);
+    EXPECT_EQ(dump.record.streamTypes[1], 0x51520002u);
+    EXPECT_EQ(dump.record.streamSizes[0], sizeof comment);
+    EXPECT_EQ(dump.record.streamSizes[1], sizeof counters);
+    EXPECT_EQ(dump.streams, std::string(comment, sizeof comment) +
+                                std::string(reinterpret_cast<const char*>(counters), sizeof counters));
+    EXPECT_EQ(dump.record.exceptionThreadId, static_cast<uint32_t>(CurrentThreadId()));
+#else
     const MinidumpReader dump(file);
     ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
     const auto first = dump.Find(0x51520001);
@@ -595,6 +616,7 @@ TEST_F(CMiniDumperDump, UserStreamsAreWrittenAsGivenAndClashingTypesLeftOut)
     for (uint32_t i = 0; i < dump.Read<uint32_t>(threads->rva); ++i)
         threadIds.push_back(dump.Read<uint32_t>(threads->rva + 4 + i * 48));
     EXPECT_THAT(threadIds, testing::Contains(static_cast<uint32_t>(CurrentThreadId())));
+#endif
 }
 
 TEST_F(CMiniDumperDump, FolderPathLongerThanTheBufferIsCutAndTheDumpWrittenThere)
@@ -607,13 +629,12 @@ TEST_F(CMiniDumperDump, FolderPathLongerThanTheBufferIsCutAndTheDumpWrittenThere
     ASSERT_GT(folder.size(), Vorn::_private::kMaxPath);
     Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
 
-    CrashOnWorker(QuillrunDumpProbeWriteNull);
+    const BodyRun run = CrashOnWorker(QuillrunDumpProbeWriteNull);
 
     const fs::path cut = folder.substr(0, Vorn::_private::kMaxPath - 1);
     ASSERT_EQ(cut.parent_path(), outer);
     ASSERT_TRUE(fs::is_regular_file(cut));
-    const MinidumpReader dump(cut);
-    dump.ExpectWhole();
+    ExpectDumpOfThread(cut, run.threadId);
 }
 
 // The process ends when no dump can be written; these run in a child process.
@@ -636,6 +657,8 @@ struct FailureCase {
     // Runs in the child before the crash; folder is shared by the test and its child.
     void (*prepare)(const std::string& folder);
     const char* message;
+    const char* dumpFolder = "/missing/"; // below the test's folder, where the dump is made (Windows cases)
+    bool partialFileLeft = false;          // what was written stays on disk (Windows cases)
 };
 
 void PointAtAMissingFolder(const std::string& folder)
@@ -673,7 +696,7 @@ TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusO
 
     // The system's text for the error comes last; the handler's copy of the message is on one line.
     const std::string dumpName = Literal(ExecutablePath().filename().string()) + R"(_\d+_\d+_\d+\.dmp)";
-    const std::string text = "DumpFile '" + Literal(Native(folder + "/missing/")) + dumpName + "' " +
+    const std::string text = "DumpFile '" + Literal(Native(folder + GetParam().dumpFolder)) + dumpName + "' " +
                              GetParam().message + R"( Failed \(Error )";
     EXPECT_EXIT(
         {
@@ -684,11 +707,64 @@ TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusO
         testing::ExitedWithCode(1), "message handler: " + text + ".+\\)");
 
     _putenv_s(kFolderVariable, "");
+    if (GetParam().partialFileLeft && !shared) {
+        std::vector<uintmax_t> sizes;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            sizes.push_back(entry.file_size());
+        EXPECT_THAT(sizes, testing::ElementsAre(sizeof(FakeDbgHelp::Record) / 2));
+    }
+}
+
+// The stand-in for DbgHelp writes half a record, then fails as a full disk would.
+void FailHalfway(const std::string& folder)
+{
+    Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
+    _putenv_s(FakeDbgHelp::kFailVariable, "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
-                         testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder, "Create"}),
+                         testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder, "Create"},
+                                         FailureCase{"WriteFails", FailHalfway, "Save", "/", true}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Runs program with arguments, its output into output; gives its exit status.
+DWORD RunProgram(const fs::path& program, const std::wstring& arguments, const fs::path& output)
+{
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE outputFile = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(outputFile, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outputFile;
+    startup.hStdError = outputFile;
+    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + arguments;
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &child);
+    CloseHandle(outputFile);
+    EXPECT_TRUE(started);
+    if (!started)
+        return ~0u;
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status = ~0u;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return status;
+}
+
+// Runs a copy of this program with only the current test in it, and variable set in its environment.
+DWORD RunCopy(const fs::path& program, const fs::path& output, const char* variable)
+{
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(test.test_suite_name()) + "." + test.name();
+    _putenv_s(variable, "1");
+    const DWORD status = RunProgram(program, L"--gtest_filter=" + fs::path(filter).wstring(), output);
+    _putenv_s(variable, "");
+    return status;
+}
 
 // Set in a copy of this program that the test below starts.
 constexpr char kLibraryChildVariable[] = "QUILLRUN_DUMP_LIBRARY_CHILD";
@@ -718,30 +794,7 @@ TEST_P(CMiniDumperLibrary, TheOneBesideTheExecutableIsTheOneTaken)
     fs::copy_file(ExecutablePath().parent_path() / GetParam().folder / "DBGHELP.dll", folder.Path() / "DBGHELP.DLL");
 
     const fs::path output = folder.Path() / "output.txt";
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE outputFile = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(outputFile, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = outputFile;
-    startup.hStdError = outputFile;
-    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string(test.test_suite_name()) + "." + test.name();
-    std::wstring commandLine = L"\"" + program.wstring() + L"\" --gtest_filter=" + fs::path(filter).wstring();
-    _putenv_s(kLibraryChildVariable, "1");
-    PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &child);
-    _putenv_s(kLibraryChildVariable, "");
-    CloseHandle(outputFile);
-    ASSERT_TRUE(started);
-    WaitForSingleObject(child.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(child.hProcess, &status);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
+    const DWORD status = RunCopy(program, output, kLibraryChildVariable);
 
     EXPECT_EQ(status, 1u);
     std::ifstream in(output, std::ios::binary);
@@ -757,6 +810,76 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LibraryCase{"WithoutMiniDumpWriteDump", "dbghelp-old", "DBGHELP.DLL is Old version."},
                     LibraryCase{"ThatDoesNotLoad", "dbghelp-refusing", "DBGHELP.DLL is not find."}),
     [](const testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
+
+// The system's DbgHelp, found by name: a copy of the faulting-worker program (tests/windows) in a folder without a
+// DBGHELP.DLL, where one worker thread faults. The process goes on; the dump lies beside that copy under the name
+// the writer gives it, and is a minidump of the fault. One real dump only: Wine's DbgHelp takes seconds for one.
+TEST(CMiniDumperRealDbgHelp, OneFaultingWorkerLeavesADumpBesideTheExecutable)
+{
+    const TemporaryFolder folder;
+    const fs::path program = folder.Path() / "quillrun_faulting_worker.exe";
+    fs::copy_file(ExecutablePath().parent_path() / program.filename(), program);
+    const fs::path output = folder.Path() / "output.txt";
+    const long long before = static_cast<long long>(std::time(nullptr));
+    EXPECT_EQ(RunProgram(program, {}, output), 0u);
+
+    std::ifstream in(output, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found, std::regex(R"(faulted thread (\d+))"))) << text;
+    const uint32_t threadId = static_cast<uint32_t>(std::stoul(found[1]));
+
+    std::vector<fs::path> dumps;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().extension() == ".dmp")
+            dumps.push_back(entry.path());
+    }
+    ASSERT_EQ(dumps.size(), 1u) << text;
+    const std::string name = dumps[0].filename().string();
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(name, parts,
+                                 std::regex(R"(quillrun_faulting_worker\.exe_(\d+)_(\d{8})_(\d{6})(0|[1-9]\d{0,2})\.dmp)")))
+        << name;
+    EXPECT_EQ(parts[1], std::to_string(threadId));
+    std::tm local{};
+    const time_t beforeTime = static_cast<time_t>(before);
+    localtime_s(&local, &beforeTime);
+    char day[9];
+    std::strftime(day, sizeof day, "%Y%m%d", &local);
+    EXPECT_GE(parts[2].str() + parts[3].str(), std::string(day) + "000000");
+
+    const MinidumpReader dump(dumps[0]);
+    ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
+    const auto system = dump.Find(kSystemInfoStream);
+    ASSERT_TRUE(system);
+    EXPECT_EQ(dump.Read<uint16_t>(system->rva), 9);       // AMD64
+    EXPECT_EQ(dump.Read<uint32_t>(system->rva + 20), 2u); // Windows NT
+    const auto exception = dump.Find(kExceptionStream);
+    ASSERT_TRUE(exception);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva), threadId);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva + 8), static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+    const uint64_t faultAddress = dump.Read<uint64_t>(exception->rva + 24);
+    const auto threads = dump.Find(kThreadListStream);
+    ASSERT_TRUE(threads);
+    std::vector<uint32_t> threadIds;
+    for (uint32_t i = 0; i < dump.Read<uint32_t>(threads->rva); ++i)
+        threadIds.push_back(dump.Read<uint32_t>(threads->rva + 4 + i * 48));
+    EXPECT_THAT(threadIds, testing::Contains(threadId));
+    const auto modules = dump.Find(kModuleListStream);
+    ASSERT_TRUE(modules);
+    bool programFound = false;
+    for (uint32_t i = 0; i < dump.Read<uint32_t>(modules->rva); ++i) {
+        const uint32_t module = modules->rva + 4 + i * 108;
+        if (dump.String(dump.Read<uint32_t>(module + 20)) != program.string())
+            continue;
+        programFound = true;
+        const uint64_t base = dump.Read<uint64_t>(module);
+        EXPECT_LE(base, faultAddress);
+        EXPECT_LT(faultAddress, base + dump.Read<uint32_t>(module + 8));
+    }
+    EXPECT_TRUE(programFound) << "no module named " << program;
+
+}
 
 #else
 

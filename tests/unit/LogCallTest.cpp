@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/unit/LogTestSupport.h"
+#include "tests/unit/NativePath.h"
 #include "vorn/log/Log.h"
 
 #include <gmock/gmock.h>
@@ -17,6 +18,7 @@ extern char** environ;
 
 namespace {
 
+using TestSupport::Native;
 using testing::IsEmpty;
 
 // Keeps what Format hands to Output.
@@ -162,7 +164,7 @@ TEST_F(LogCallProcessTest, DisabledAndUnknownLevelsWriteNothingButStartTheLibrar
 TEST_F(LogCallProcessTest, TheConfiguredFolderIsCreatedOnTheFirstCall)
 {
     std::filesystem::create_directory("CFG");
-    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"deep/er/logs\"/></LogConfig>";
+    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"" << Native("deep/er/logs") << "\"/></LogConfig>";
     ASSERT_EQ(RunLogChild("1", "3"), 0);
     EXPECT_EQ(Files("deep/er/logs").size(), 1u);
     EXPECT_FALSE(std::filesystem::exists("Log"));

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/Path.h"
+
+#include "tests/unit/NativePath.h"
 #include "vorn/CCurrentDirGuard.h"
 
 #include <gmock/gmock.h>
@@ -21,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAreArray;
 
-// The cases are written with '/'; on Windows they stand for the backslash, the separator there.
-std::string Native(std::string path)
-{
-    std::replace(path.begin(), path.end(), '/', Vorn::kPathSeparator);
-    return path;
-}
+using TestSupport::Native;
 
 std::string Utf8(const fs::path& path)
 {

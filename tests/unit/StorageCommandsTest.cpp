@@ -3,6 +3,7 @@
 #include "app/Resources.h"
 #include "config/SettingRecord.h"
 #include "tests/fake/FakePort.h"
+#include "vorn/Path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST_F(StorageTest, SaveCommandWritesTheListAndTheRecord)
     EXPECT_EQ(asked.defaultExtension, "Xml");
     EXPECT_EQ(asked.filter, "XML Files(*.xml)|*.xml||");
     EXPECT_TRUE(asked.overwritePrompt);
-    EXPECT_EQ(asked.initialFolder, m_start.string() + "/xml/");
+    EXPECT_EQ(asked.initialFolder, m_start.string() + Vorn::kPathSeparator + "xml" + Vorn::kPathSeparator);
     EXPECT_EQ(fs::current_path(), m_start);
     EXPECT_FALSE(fs::exists("xml")); // never created
 
