@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "config/CodePage.h"
 
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -37,6 +42,43 @@ INSTANTIATE_TEST_SUITE_P(
                     Cp949Case{"MusicalSymbolIsAReference", "𝄞", "&#x1D11E;", "&#x1D11E;"},
                     Cp949Case{"TagCharacterIsAReference", "x\xF3\xA0\x80\x81y", "x&#xE0001;y", "x&#xE0001;y"}),
     [](const testing::TestParamInfo<Cp949Case>& info) { return std::string(info.param.name); });
+
+std::string ReadBytes(const char* name)
+{
+    std::ifstream in(std::filesystem::path(kTestDataDir) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every character that CP949 holds (17,048 of them), 64 to a line, and the bytes that glibc's iconv writes for them
+// on Linux. The Windows build converts with the system's code page 949: both builds must write the same bytes, and
+// read them back to the same text, or list files would not move between them.
+TEST(CodePage, EveryCp949CharacterGivesIconvsBytesAndBack)
+{
+    const std::string utf8 = ReadBytes("cp949-characters.utf8.txt");
+    const std::string cp949 = ReadBytes("cp949-characters.cp949.txt");
+    ASSERT_EQ(utf8.size(), 51240u);
+    ASSERT_EQ(cp949.size(), 34363u);
+    size_t utf8Start = 0;
+    size_t cp949Start = 0;
+    int differingLines = 0;
+    while (utf8Start < utf8.size() && cp949Start < cp949.size()) {
+        const size_t utf8End = utf8.find('\n', utf8Start);
+        const size_t cp949End = cp949.find('\n', cp949Start);
+        ASSERT_NE(utf8End, std::string::npos);
+        ASSERT_NE(cp949End, std::string::npos);
+        const std::string line = utf8.substr(utf8Start, utf8End - utf8Start);
+        const std::string expected = cp949.substr(cp949Start, cp949End - cp949Start);
+        if (Config::Utf8ToCp949(line) != expected || Config::Cp949ToUtf8(expected) != line) {
+            ADD_FAILURE() << "line " << line << " converts otherwise than iconv does";
+            if (++differingLines == 5)
+                break;
+        }
+        utf8Start = utf8End + 1;
+        cp949Start = cp949End + 1;
+    }
+    EXPECT_EQ(Config::Utf8ToCp949(utf8), cp949);
+    EXPECT_EQ(Config::Cp949ToUtf8(cp949), utf8);
+}
 
 TEST(CodePage, BytesThatAreNotCp949GiveNothing)
 {

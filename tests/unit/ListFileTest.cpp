@@ -70,6 +70,20 @@ protected:
 constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ShortCutList>\r\n";
 constexpr const char* kTail = "</ShortCutList>\r\n";
 
+// A list saved by the Linux build (tests/data/linux-saved.xml): Hangul of EUC-KR and of CP949's extension, Hanja,
+// Greek, a character CP949 lacks, every entity, Windows paths. The Windows build saves the same bytes.
+TEST_F(ListFileTest, SavedListIsTheLinuxBuildsByteForByte)
+{
+    const std::vector<Config::ListFileEntry> entries = {
+        {"C:\\Program Files\\메모장\\notepad.exe", "C:\\Program Files\\메모장\\", "메모장", "/a \"b c\" 'd'"},
+        {"D:\\똠방각하\\漢字.exe", "", "똠 & Ω", "<x> & <y>"},
+        {"\\\\server\\share\\😀.txt", "\\\\server\\share\\", "웃음 😀", ""},
+        {"", "", "", ""},
+    };
+    ASSERT_TRUE(Save(m_dir / "same.xml", entries));
+    EXPECT_EQ(ReadBytes(m_dir / "same.xml"), ReadBytes(fs::path(kTestDataDir) / "linux-saved.xml"));
+}
+
 TEST_F(ListFileTest, EmptyListIsThreeLines)
 {
     ASSERT_TRUE(Save(m_dir / "empty.xml", {}));
