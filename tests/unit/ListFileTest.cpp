@@ -3,6 +3,7 @@
 #include "config/CodePage.h"
 #include "config/ListFileReader.h"
 #include "config/SettingRecord.h"
+#include "vorn/Path.h"
 
 #include "TestPaths.h"
 
@@ -82,6 +83,30 @@ TEST_F(ListFileTest, SavedListIsTheLinuxBuildsByteForByte)
     };
     ASSERT_TRUE(Save(m_dir / "same.xml", entries));
     EXPECT_EQ(ReadBytes(m_dir / "same.xml"), ReadBytes(fs::path(kTestDataDir) / "linux-saved.xml"));
+}
+
+// Folder and file names that CP949 cannot hold: the program's UTF-8 paths reach the file system whole, as UTF-16 on
+// Windows.
+TEST_F(ListFileTest, ListInAFolderNamedOutsideCp949IsSavedAndLoaded)
+{
+    const std::u8string root = m_dir.u8string();
+    const std::string folder = std::string(root.begin(), root.end()) + Vorn::kPathSeparator + "😀 목록";
+    Vorn::EnsureDirectory(folder);
+    const std::string file = folder + Vorn::kPathSeparator + "𝄞.xml";
+    Config::CXmlWriter writer;
+    ASSERT_TRUE(writer.Open(file, "ShortCutList"));
+    writer.StartEmptyElement("ShortCut");
+    writer.WriteAttribute("Path", file.c_str());
+    writer.WriteAttribute("Name", "웃음");
+    writer.EndEmptyElement();
+    ASSERT_TRUE(writer.Close());
+
+    EXPECT_TRUE(fs::is_regular_file(m_dir / fs::path(u8"😀 목록") / fs::path(u8"𝄞.xml")));
+    std::vector<Config::ListFileEntry> entries;
+    ASSERT_EQ(Config::ReadListFile(file, entries), Config::ListFileStatus::Loaded);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Path, file);
+    EXPECT_EQ(entries[0].Name, "웃음");
 }
 
 TEST_F(ListFileTest, EmptyListIsThreeLines)
