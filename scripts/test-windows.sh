@@ -46,4 +46,4 @@ wine_reg "$aedebug" /v Debugger /t REG_SZ /d no-debugger
 wine_reg 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y
 
 # Every Wine process runs under CTest's time-out.
-timeout 900 ctest --test-dir "$build" --output-on-failure -j 2 --timeout 300
+timeout 900 ctest --test-dir "$build" --output-on-failure -j 2 --timeout 120

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -513,8 +512,10 @@ void ExpectDumpOfThread(const fs::path& file, pid_t threadId)
 
 #endif
 
+// Both threads arrive, then both fault. A spin rather than std::barrier: this test hung once under Wine, and the
+// barrier's wait, which has no futex under mingw-w64, is the one part of it that is not the code under test.
 struct RacingRun {
-    std::barrier<>* start;
+    std::atomic<int>* arrived;
     BodyRun run;
 };
 
@@ -522,16 +523,18 @@ struct RacingRun {
 {
     auto* racing = static_cast<RacingRun*>(argument);
     racing->run.threadId = CurrentThreadId();
-    racing->start->arrive_and_wait();
+    racing->arrived->fetch_add(1);
+    while (racing->arrived->load() < 2)
+        std::this_thread::yield();
     volatile int* volatile target = nullptr;
     *target = 1;
 }
 
 TEST_F(CMiniDumperDump, TwoThreadsFaultingAtOnceGiveTwoWholeDumps)
 {
-    std::barrier<> start(2);
-    RacingRun first{&start, {}};
-    RacingRun second{&start, {}};
+    std::atomic<int> arrived{0};
+    RacingRun first{&arrived, {}};
+    RacingRun second{&arrived, {}};
     bool firstReturned = true;
     bool secondReturned = true;
     std::thread one([&] { firstReturned = Vorn::RunGuarded(MeetThenWriteNull, &first); });
