@@ -50,7 +50,7 @@ constexpr CommandRoute kCommandRoutes[] = {
 bool IsExistingFile(const std::string& path)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(Vorn::FileSystemPath(path), error);
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 

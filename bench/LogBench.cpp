@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +41,19 @@ constexpr const char* kConfigPath = "CFG/Quillrun_Cfg.xml";
 constexpr size_t kLineLength = 13 + 62 + 1;
 constexpr auto kDrainTimeout = std::chrono::seconds(60);
 
+// Set by SIGINT or SIGTERM: the current child is ended and its folder removed before the bench exits.
+volatile std::sig_atomic_t g_stopped = 0;
+
+void OnStop(int)
+{
+    g_stopped = 1;
+}
+
 struct RunResult {
     bool Ok = false;
     uint64_t P50 = 0; // nanoseconds per call
     uint64_t P99 = 0;
+    uint64_t Lines = 0;
     double Seconds = 0; // from the first timed call until every line is in the file
 };
 
@@ -127,6 +139,7 @@ RunResult Produce(int producers, size_t lines, LogCall logCall, BytesInFile byte
     result.Ok = bytesInFile() == expectedBytes;
     result.P50 = Percentile(all, 0.50);
     result.P99 = Percentile(all, 0.99);
+    result.Lines = all.size();
     result.Seconds = std::chrono::duration<double>(end - start).count();
     return result;
 }
@@ -177,6 +190,7 @@ RunResult RunFloor(size_t lines)
     }
     const auto end = Clock::now();
     ::close(file);
+    result.Lines = lines;
     result.Seconds = std::chrono::duration<double>(end - start).count();
     return result;
 }
@@ -197,14 +211,20 @@ RunResult RunInChild(const Configuration& configuration, size_t lines)
     char folder[] = "/tmp/quillrun_log_bench.XXXXXX";
     if (!::mkdtemp(folder))
         return {};
+    std::error_code error;
     int channel[2];
-    if (::pipe(channel) != 0)
+    if (::pipe(channel) != 0) {
+        std::filesystem::remove_all(folder, error);
         return {};
+    }
 
     RunResult result;
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::close(channel[0]);
         if (::chdir(folder) == 0)
             result = RunConfiguration(configuration, lines);
@@ -213,13 +233,17 @@ RunResult RunInChild(const Configuration& configuration, size_t lines)
         std::exit(sent ? EXIT_SUCCESS : EXIT_FAILURE);
     }
     ::close(channel[1]);
+    // A stop signal interrupts the read and the wait.
     if (child < 0 || ::read(channel[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result))
         result = {};
     ::close(channel[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    std::error_code error;
+    if (child > 0) {
+        if (g_stopped)
+            ::kill(child, SIGKILL);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+            ::kill(child, SIGKILL);
+    }
     std::filesystem::remove_all(folder, error);
     return result;
 }
@@ -247,6 +271,11 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
+    struct sigaction stop = {};
+    stop.sa_handler = OnStop; // no SA_RESTART: the parent's read and wait return early
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
+
     constexpr size_t kCount = std::size(kConfigurations);
     std::vector<std::vector<RunResult>> results(kCount);
     bool ok = true;
@@ -256,6 +285,8 @@ int main(int argc, char** argv)
             if (!only.empty() && only != kConfigurations[i].Name)
                 continue;
             const RunResult result = RunInChild(kConfigurations[i], lines);
+            if (g_stopped)
+                return EXIT_FAILURE;
             if (!result.Ok) {
                 std::fprintf(stderr, "%s, %d producer(s): run failed\n", kConfigurations[i].Name,
                              kConfigurations[i].Producers);
@@ -276,7 +307,7 @@ int main(int argc, char** argv)
         for (const RunResult& result : results[i]) {
             p50.push_back(result.P50);
             p99.push_back(result.P99);
-            rates.push_back(result.Seconds > 0 ? static_cast<double>(lines) / result.Seconds : 0);
+            rates.push_back(result.Seconds > 0 ? static_cast<double>(result.Lines) / result.Seconds : 0);
         }
         const bool timedCalls = std::string_view(kConfigurations[i].Name) != "floor";
         char p50Text[24] = "-";

@@ -6,36 +6,101 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iconv.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 namespace Config {
 
-// iconv's conversion of single characters, each asked of iconv once and then kept in a table. CP949 keeps no state
-// between characters, so a text converted character by character through it is what iconv makes of the whole.
 namespace {
 
+enum class Direction { ToCp949, FromCp949 };
+
+#ifdef _WIN32
+
+// One character at a time through the system's code page 949, by way of UTF-16, with no best fit: a character
+// that CP949 has only something like is refused, not replaced.
+class SystemConversion {
+public:
+    explicit SystemConversion(Direction direction) : m_direction(direction) {}
+    bool Valid() const { return true; }
+
+    // The bytes of `character` converted, at most `room` of them; 0 when the system refuses it.
+    size_t Convert(std::string_view character, char* out, size_t room)
+    {
+        const bool toCp949 = m_direction == Direction::ToCp949;
+        wchar_t units[2];
+        const int unitCount = MultiByteToWideChar(toCp949 ? CP_UTF8 : 949, MB_ERR_INVALID_CHARS, character.data(),
+                                                  static_cast<int>(character.size()), units, 2);
+        // CP949 has no character beyond the Basic Multilingual Plane, and a pair of bytes is one character or none.
+        if (unitCount <= 0 || (!toCp949 && unitCount != 1))
+            return 0;
+        BOOL usedDefault = FALSE;
+        const int length = WideCharToMultiByte(toCp949 ? 949 : CP_UTF8, toCp949 ? WC_NO_BEST_FIT_CHARS : 0, units,
+                                               unitCount, out, static_cast<int>(room), nullptr,
+                                               toCp949 ? &usedDefault : nullptr);
+        return length <= 0 || usedDefault ? 0 : static_cast<size_t>(length);
+    }
+
+private:
+    Direction m_direction;
+};
+
+#else
+
+// One character at a time through iconv, which keeps no state between CP949's characters.
+class SystemConversion {
+public:
+    explicit SystemConversion(Direction direction)
+        : m_handle(direction == Direction::ToCp949 ? iconv_open("CP949", "UTF-8") : iconv_open("UTF-8", "CP949"))
+    {}
+    ~SystemConversion()
+    {
+        if (Valid())
+            iconv_close(m_handle);
+    }
+    SystemConversion(const SystemConversion&) = delete;
+    SystemConversion& operator=(const SystemConversion&) = delete;
+
+    bool Valid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
+
+    // The bytes of `character` converted, at most `room` of them; 0 when iconv refuses it or drops it.
+    size_t Convert(std::string_view character, char* out, size_t room)
+    {
+        char* source = const_cast<char*>(character.data());
+        size_t sourceLeft = character.size();
+        char* target = out;
+        size_t targetLeft = room;
+        const size_t result = iconv(m_handle, &source, &sourceLeft, &target, &targetLeft);
+        // Back to the initial state after a refusal.
+        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+        return result == static_cast<size_t>(-1) || sourceLeft != 0 ? 0 : static_cast<size_t>(target - out);
+    }
+
+private:
+    iconv_t m_handle;
+};
+
+#endif
+
+// The system's conversion of single characters, each asked once and then kept in a table. CP949 keeps no state
+// between characters, so a text converted character by character is what the system makes of the whole.
 class CharacterConverter {
 public:
-    // What one character converts to: up to three bytes, or nothing when iconv refuses it or drops it.
+    // What one character converts to: up to three bytes, or nothing when the system refuses it or drops it.
     struct Answer {
         uint8_t size = kUnasked;
         char bytes[3] = {};
     };
 
     // A table of `slots` answers, for characters the caller numbers from 0.
-    CharacterConverter(const char* to, const char* from, size_t slots)
-        : m_handle(iconv_open(to, from)), m_answers(slots)
-    {}
-    ~CharacterConverter()
-    {
-        if (Valid())
-            iconv_close(m_handle);
-    }
-    CharacterConverter(const CharacterConverter&) = delete;
-    CharacterConverter& operator=(const CharacterConverter&) = delete;
+    CharacterConverter(Direction direction, size_t slots) : m_system(direction), m_answers(slots) {}
 
-    bool Valid() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
+    bool Valid() const { return m_system.Valid(); }
 
     // The answer for `character`, whose number in the table is `slot`.
     const Answer& Convert(size_t slot, std::string_view character)
@@ -46,42 +111,34 @@ public:
         return answer;
     }
 
-    // The answer for `character`, asked of iconv every time.
+    // The answer for `character`, asked of the system every time.
     Answer Ask(std::string_view character)
     {
         Answer answer;
-        char* source = const_cast<char*>(character.data());
-        size_t sourceLeft = character.size();
-        char* target = answer.bytes;
-        size_t targetLeft = sizeof answer.bytes;
-        const size_t result = iconv(m_handle, &source, &sourceLeft, &target, &targetLeft);
-        answer.size =
-            result == static_cast<size_t>(-1) || sourceLeft != 0 ? 0 : static_cast<uint8_t>(target - answer.bytes);
-        // Back to the initial state after a refusal.
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+        answer.size = static_cast<uint8_t>(m_system.Convert(character, answer.bytes, sizeof answer.bytes));
         return answer;
     }
 
 private:
     static constexpr uint8_t kUnasked = 0xFF;
 
-    iconv_t m_handle;
+    SystemConversion m_system;
     std::vector<Answer> m_answers;
 };
 
-// The thread's converters, kept for its later conversions: opening iconv and making a table cost more than
+// The thread's converters, kept for its later conversions: opening a conversion and making a table cost more than
 // converting a short list.
 CharacterConverter& Encoding()
 {
     // Every character of the Basic Multilingual Plane has its slot; CP949 has none beyond it.
-    thread_local CharacterConverter converter("CP949", "UTF-8", 0x10000);
+    thread_local CharacterConverter converter(Direction::ToCp949, 0x10000);
     return converter;
 }
 
 CharacterConverter& Decoding()
 {
     // A slot for each pair of a byte above ASCII and the byte after it.
-    thread_local CharacterConverter converter("UTF-8", "CP949", 0x8000);
+    thread_local CharacterConverter converter(Direction::FromCp949, 0x8000);
     return converter;
 }
 
@@ -213,7 +270,7 @@ template <bool escapeMarkup> void AppendConverted(std::string& out, std::string_
                 std::memcpy(at, answer.bytes, sizeof answer.bytes);
                 at += answer.size;
             } else {
-                // A character CP949 does not have, or one iconv drops without a word (the tag characters): its
+                // A character CP949 does not have, or one the system drops without a word (the tag characters): its
                 // reference instead, so that nothing is lost.
                 at += std::snprintf(at, kLongestCharacter, "&#x%X;", static_cast<unsigned>(codePoint));
             }
@@ -250,7 +307,7 @@ std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
     if (!converter.Valid())
         return std::nullopt;
     while (CopyAscii(bytes, out)) {
-        // Every other character is two bytes, its first above ASCII and its second anywhere: iconv takes no
+        // Every other character is two bytes, its first above ASCII and its second anywhere: the system takes no
         // byte above ASCII alone, so a pair it refuses, or a first byte at the end, is a fault of the file.
         if (bytes.size() < 2)
             return std::nullopt;

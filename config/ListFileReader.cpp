@@ -3,6 +3,7 @@
 
 #include "config/CodePage.h"
 #include "config/detail/ListFileText.h"
+#include "vorn/Path.h"
 #include "vorn/XmlText.h"
 
 #include <algorithm>
@@ -230,7 +231,7 @@ ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry
 ListFileStatus ReadListFile(const std::string& path, std::vector<ListFileEntry>& entries)
 {
     entries.clear();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::ifstream file(Vorn::FileSystemPath(path), std::ios::binary | std::ios::ate);
     if (!file)
         return ListFileStatus::Unreadable;
     const std::streamoff size = file.tellg();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "config/SettingRecord.h"
 
+#include "vorn/Path.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -66,7 +68,7 @@ bool WriteSettingRecord(Vorn::CAtomicFile& file, const std::string& path)
 
 std::string ReadSettingRecord(const std::string& recordPath)
 {
-    std::ifstream file(recordPath, std::ios::binary);
+    std::ifstream file(Vorn::FileSystemPath(recordPath), std::ios::binary);
     if (!file)
         return {};
     std::string bytes(kMaxRecordFile, '\0');

@@ -10,7 +10,11 @@
 
 namespace Config {
 
+#ifdef _WIN32
+inline constexpr const char* kSettingRecordPath = ".\\CFG\\Config.dat";
+#else
 inline constexpr const char* kSettingRecordPath = "./CFG/Config.dat";
+#endif
 // The longest path a record holds, in bytes.
 inline constexpr size_t kMaxRecordPath = 259;
 

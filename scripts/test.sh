@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit, front-end and end-to-end tests of the normal build, then the
-# unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer; then fuzzes
-# the list-file and record readers for a bounded time.
+# unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer, and for Windows
+# under Wine; then fuzzes the list-file and record readers for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -28,6 +28,10 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_BUILD_GUI=
   -DQUILLRUN_WERROR=$werror -DQUILLRUN_SANITIZE=thread >/dev/null
 cmake --build build-tsan
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+
+echo "== Windows build under Wine"
+# The program, its libraries and their tests cross-built with mingw-w64 for 64-bit Windows, run under Wine.
+scripts/test-windows.sh
 
 echo "== fuzzing the list-file and record readers, and the list-file reader's own layout against the parser"
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DQUILLRUN_WERROR=$werror >/dev/null

@@ -4,24 +4,205 @@
 #include "vorn/Path.h"
 
 #include <atomic>
+
+#ifdef _WIN32
+#include "vorn/detail/Utf16.h"
+
+#include <windows.h>
+#else
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace Vorn {
 
 namespace {
 
+#ifdef _WIN32
+// The system takes '/' for a separator as well.
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 std::string FolderOf(const std::string& path)
 {
-    const size_t separator = path.rfind(kPathSeparator);
+    const size_t separator = path.find_last_of(kSeparators);
     if (separator == std::string::npos)
         return ".";
     return separator == 0 ? std::string(1, kPathSeparator) : path.substr(0, separator);
 }
+
+// Beside the target, so that putting it in place is a rename within one folder.
+std::string TemporaryStem(const std::string& target, unsigned long processId)
+{
+    return FolderOf(target) + kPathSeparator + ".quillrun-" + std::to_string(processId) + "-";
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+using _private::Utf16ToUtf8;
+using _private::Utf8ToUtf16;
+
+int LastError()
+{
+    return static_cast<int>(GetLastError());
+}
+
+// The path a symbolic link or junction leads to; false when it leads nowhere.
+bool ResolveLink(std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::wstring resolved(32768, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (length == 0 || length >= resolved.size()) {
+        SetLastError(length == 0 ? error : ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    resolved.resize(length);
+    path = std::move(resolved);
+    return true;
+}
+
+bool WriteAll(HANDLE file, std::string_view contents)
+{
+    while (!contents.empty()) {
+        const DWORD part = contents.size() < (1u << 30) ? static_cast<DWORD>(contents.size()) : (1u << 30);
+        DWORD written = 0;
+        if (!WriteFile(file, contents.data(), part, &written, nullptr))
+            return false;
+        contents.remove_prefix(written);
+    }
+    return true;
+}
+
+} // namespace
+
+CAtomicFile::~CAtomicFile()
+{
+    Discard();
+}
+
+void CAtomicFile::Discard()
+{
+    if (m_file) {
+        CloseHandle(m_file);
+        m_file = nullptr;
+    }
+    if (!m_temporary.empty()) {
+        DeleteFileW(Utf8ToUtf16(m_temporary).c_str());
+        m_temporary.clear();
+    }
+}
+
+bool CAtomicFile::Open(const std::string& path)
+{
+    Discard();
+    m_error = 0;
+    m_target = path;
+
+    std::wstring target = Utf8ToUtf16(path);
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        if (!ResolveLink(target)) {
+            m_error = LastError();
+            return false;
+        }
+        m_target = Utf16ToUtf8(target);
+        attributes = GetFileAttributesW(target.c_str());
+    }
+
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // A file the user may not write (a folder, read-only, or closed to them) is not replaced behind their back.
+        // The read-only attribute is looked at by itself: Wine, run as root, opens such a file for writing all the
+        // same.
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+            m_error = ERROR_ACCESS_DENIED;
+            return false;
+        }
+        // Opening it for writing changes nothing in it.
+        const HANDLE existing =
+            CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (existing == INVALID_HANDLE_VALUE) {
+            m_error = LastError();
+            return false;
+        }
+        CloseHandle(existing);
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        m_error = LastError();
+        return false;
+    }
+
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = TemporaryStem(m_target, GetCurrentProcessId());
+    for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
+        std::string candidate = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
+        const HANDLE file = CreateFileW(Utf8ToUtf16(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            m_file = file;
+            m_temporary = std::move(candidate);
+        } else if (GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    if (!m_file) {
+        m_error = LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CAtomicFile::Commit(std::string_view contents)
+{
+    if (!m_file) {
+        m_error = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    if (!WriteAll(m_file, contents) || !FlushFileBuffers(m_file)) {
+        m_error = LastError();
+        Discard();
+        return false;
+    }
+    const BOOL closed = CloseHandle(m_file);
+    m_file = nullptr;
+    if (!closed) {
+        m_error = LastError();
+        Discard();
+        return false;
+    }
+    // ReplaceFileW keeps the old file's attributes and security; it fails where there is no old file, and on file
+    // systems that cannot do it, where a plain rename does the job.
+    const std::wstring target = Utf8ToUtf16(m_target);
+    const std::wstring temporary = Utf8ToUtf16(m_temporary);
+    if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) &&
+        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        m_error = LastError();
+        Discard();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+#else
+
+namespace {
 
 bool WriteAll(int file, std::string_view contents)
 {
@@ -94,7 +275,7 @@ bool CAtomicFile::Open(const std::string& path)
 
     // A name of our own rather than mkstemp's, so that a new file gets the mode the user's umask gives it.
     static std::atomic<unsigned> counter{0};
-    const std::string stem = FolderOf(m_target) + kPathSeparator + ".quillrun-" + std::to_string(::getpid()) + "-";
+    const std::string stem = TemporaryStem(m_target, static_cast<unsigned long>(::getpid()));
     for (int attempt = 0; attempt < 100 && m_file < 0; ++attempt) {
         std::string candidate = stem + std::to_string(counter.fetch_add(1)) + ".tmp";
         const int file = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -148,5 +329,7 @@ bool CAtomicFile::Commit(std::string_view contents)
     }
     return true;
 }
+
+#endif
 
 } // namespace Vorn

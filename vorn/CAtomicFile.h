@@ -25,6 +25,7 @@ public:
     // the old file untouched, when any step fails.
     [[nodiscard]] bool Commit(std::string_view contents);
 
+    // errno's value on POSIX systems, GetLastError's on Windows.
     int Error() const { return m_error; }
     // The size of the file that Open found in place; 0 for a new file.
     size_t ReplacedSize() const { return m_replacedSize; }
@@ -34,7 +35,11 @@ private:
 
     std::string m_target;
     std::string m_temporary;
+#ifdef _WIN32
+    void* m_file = nullptr; // the temporary file's handle while it is open
+#else
     int m_file = -1;
+#endif
     int m_error = 0;
     size_t m_replacedSize = 0;
 };

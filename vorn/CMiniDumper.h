@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Writes a minidump of a crashed thread beside the executable, from inside a signal handler: no allocation, no
-// lock but its own spin lock, no stdio or locale. lldb opens the files (lldb -c FILE.dmp).
+// lock but its own spin lock, no stdio or locale. lldb opens the files (lldb -c FILE.dmp). On Windows the system's
+// DbgHelp, loaded at run time, writes the dump from the crash guard's exception handler.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#ifdef _WIN32
+struct _EXCEPTION_POINTERS;
+#else
 #include <ucontext.h>
+#endif
 
 namespace Vorn {
 
@@ -15,6 +21,11 @@ inline constexpr int kExceptionExecuteHandler = 1;
 inline constexpr uint32_t kCppExceptionCode = 0xE06D7363;
 
 // What a dump records about the crash.
+#ifdef _WIN32
+struct FaultRecord {
+    _EXCEPTION_POINTERS* exception = nullptr; // the exception record and the registers at the fault
+};
+#else
 struct FaultRecord {
     int signalNumber = 0;                // 0 for a C++ exception
     int signalCode = 0;                  // si_code
@@ -22,6 +33,7 @@ struct FaultRecord {
     const ucontext_t* context = nullptr; // the registers at the fault, or at the point that caught the exception
     uint32_t exceptionCode = 0;          // the signal number for a signal, kCppExceptionCode for an exception
 };
+#endif
 
 // Extra streams for a dump: each is written as it is, under its own stream type.
 struct MinidumpUserStream {
@@ -36,7 +48,8 @@ struct MinidumpUserStreams {
 };
 
 // Called with the message when a dump cannot be written, just before the process ends; it may block (a message
-// box). Called from a signal handler: it must not expect the crashed thread to run again.
+// box). Called from a signal handler: it must not expect the crashed thread to run again. On Windows a message box
+// with the text is shown when no handler is set.
 using FatalMessageHandler = void (*)(const char* text);
 void SetFatalMessageHandler(FatalMessageHandler handler);
 
@@ -51,11 +64,13 @@ public:
     // Writes the dump of fault through the process's one dumper, made on the first call. Gives
     // kExceptionExecuteHandler when the dump was written; when it cannot be, reports that (standard error, then
     // the fatal message handler) and ends the process with exit status 1. Safe in a signal handler; dumps of
-    // threads that crash at once are written one after the other.
+    // threads that crash at once are written one after the other. On Windows the failures are DbgHelp missing
+    // ("DBGHELP.DLL is not find."), without MiniDumpWriteDump ("DBGHELP.DLL is Old version.") and the file's.
     static int WriteDump(const FaultRecord& fault) noexcept;
 
     // Readies what WriteDump needs and may not do inside a signal handler: the local time's offset from UTC, the
-    // system's description. RunGuarded calls it; calling it again refreshes the offset.
+    // system's description; on Windows, DbgHelp's first load. RunGuarded calls it; calling it again refreshes the
+    // offset.
     static void PrepareForFaults() noexcept;
 
     // Puts dumps into folder instead of the executable's folder; nullptr goes back to that folder.
@@ -71,7 +86,12 @@ protected:
 
 private:
     int WriteLocked(const FaultRecord& fault) noexcept;
+#ifdef _WIN32
+    [[noreturn]] void ReportFailure(const char* what, unsigned long error) noexcept;
+    [[noreturn]] static void Fail(const char* text) noexcept;
+#else
     [[noreturn]] void ReportFailure(const char* what, int error) noexcept;
+#endif
 
     char m_dumpPath[260] = {};
     char m_moduleFolder[260] = {};

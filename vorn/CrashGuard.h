@@ -5,10 +5,12 @@
 namespace Vorn {
 
 // Runs body(argument) on the calling thread. A fault in it (SIGSEGV, SIGBUS, SIGFPE or SIGILL raised by the
-// hardware on this thread) or a C++ exception escaping it writes a crash dump (CMiniDumper::WriteDump) and gives
-// false at once: the body's frames are abandoned without unwinding, so the caller should end the thread. Gives
-// true when the body returned. Guards nest. A fault on a thread outside any guard keeps the behaviour it had
-// before the first guard was set up (a normal crash, or an earlier handler); so does a signal sent with kill.
+// hardware on this thread; on Windows a processor exception such as an access violation or a stack overflow) or a
+// C++ exception escaping it writes a crash dump (CMiniDumper::WriteDump) and gives false at once: the body's frames
+// are abandoned without unwinding, so the caller should end the thread. Gives true when the body returned. Guards
+// nest. A fault on a thread outside any guard keeps the behaviour it had before the first guard was set up (a
+// normal crash, or an earlier handler); so does a signal sent with kill, or on Windows an exception raised by the
+// program itself.
 bool RunGuarded(void (*body)(void*), void* argument) noexcept;
 
 } // namespace Vorn

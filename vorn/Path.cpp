@@ -1,25 +1,51 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/Path.h"
 
+#ifdef _WIN32
+#include "vorn/detail/Utf16.h"
+
+#include <windows.h>
+#else
 #include "vorn/detail/DumpPath.h"
 #include "vorn/detail/SignalSafe.h"
 
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace Vorn {
 
 namespace {
 
-// Creates components[first..] one below the other, starting below `prefix` (empty for the root).
-void CreateChainBelow(std::string prefix, const std::vector<std::string>& components, size_t first)
+#ifdef _WIN32
+
+// Creates one directory; a failure is the caller's to pass over.
+void MakeDirectory(const std::string& path)
 {
-    for (size_t i = first; i < components.size(); ++i) {
-        prefix += kPathSeparator;
-        prefix += components[i];
-        ::mkdir(prefix.c_str(), 0777); // exists already, a file in the way, no rights: go on with the next
-    }
+    CreateDirectoryW(_private::Utf8ToUtf16(path).c_str(), nullptr);
+}
+
+bool IsDirectory(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(_private::Utf8ToUtf16(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// \\server\share\folder
+constexpr bool kNetworkPaths = true;
+
+bool IsDrive(const std::string& component)
+{
+    const auto letter = static_cast<unsigned char>(component.empty() ? '\0' : component[0]);
+    return component.size() == 2 && component[1] == ':' && ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z');
+}
+
+#else
+
+void MakeDirectory(const std::string& path)
+{
+    ::mkdir(path.c_str(), 0777);
 }
 
 bool IsDirectory(const std::string& path)
@@ -28,7 +54,65 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// "//server/share" is an absolute path like any other.
+constexpr bool kNetworkPaths = false;
+
+bool IsDrive(const std::string&)
+{
+    return false;
+}
+
+#endif
+
+// Creates components[first..] one below the other, starting below `prefix` (empty for the root).
+void CreateChainBelow(std::string prefix, const std::vector<std::string>& components, size_t first)
+{
+    for (size_t i = first; i < components.size(); ++i) {
+        prefix += kPathSeparator;
+        prefix += components[i];
+        MakeDirectory(prefix); // exists already, a file in the way, no rights: go on with the next
+    }
+}
+
 } // namespace
+
+#ifdef _WIN32
+
+std::string GetCurrentDir()
+{
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0)
+        return {};
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, buffer.data());
+    if (length == 0 || length >= size)
+        return {};
+    buffer.resize(length);
+    return _private::Utf16ToUtf8(buffer);
+}
+
+bool SetCurrentDir(const std::string& path)
+{
+    return !path.empty() && SetCurrentDirectoryW(_private::Utf8ToUtf16(path).c_str()) != 0;
+}
+
+std::filesystem::path FileSystemPath(const std::string& utf8)
+{
+    return std::filesystem::path(_private::Utf8ToUtf16(utf8));
+}
+
+std::string GetExecutableFileName()
+{
+    // The longest path the system has, not MAX_PATH: the name is cut to nothing rather than to a wrong one.
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size())
+        return {};
+    path.resize(length);
+    return _private::Utf16ToUtf8(path.substr(path.rfind(L'\\') + 1));
+}
+
+#else
 
 std::string GetCurrentDir()
 {
@@ -40,6 +124,21 @@ bool SetCurrentDir(const std::string& path)
 {
     return ::chdir(path.c_str()) == 0;
 }
+
+std::filesystem::path FileSystemPath(const std::string& utf8)
+{
+    return std::filesystem::path(utf8);
+}
+
+std::string GetExecutableFileName()
+{
+    char path[PATH_MAX];
+    if (_private::ReadExecutablePath(path, sizeof path) == 0)
+        return {};
+    return _private::FileNameOf(path);
+}
+
+#endif
 
 void SplitPath(const std::string& path, std::vector<std::string>& components)
 {
@@ -56,7 +155,7 @@ void CreateDirectoryChain(const std::vector<std::string>& components)
     if (components.empty())
         return;
     const std::string& first = components.front();
-    if (first == "." || first == "..")
+    if (first == "." || first == ".." || IsDrive(first))
         CreateChainBelow(first, components, 1);
     else
         CreateChainBelow(".", components, 0);
@@ -68,19 +167,16 @@ void EnsureDirectory(const std::string& path)
         return;
     std::vector<std::string> components;
     SplitPath(path, components);
-    // An absolute path starts at the root, which takes the place of a drive.
-    if (!path.empty() && path.front() == kPathSeparator)
+    const std::string networkStart(2, kPathSeparator);
+    if (kNetworkPaths && path.rfind(networkStart, 0) == 0 && components.size() >= 2) {
+        // Its server and share are there or not; they are never made.
+        CreateChainBelow(networkStart + components[0] + kPathSeparator + components[1], components, 2);
+    } else if (!path.empty() && path.front() == kPathSeparator) {
+        // An absolute path starts at the root, which takes the place of a drive.
         CreateChainBelow({}, components, 0);
-    else
+    } else {
         CreateDirectoryChain(components);
-}
-
-std::string GetExecutableFileName()
-{
-    char path[PATH_MAX];
-    if (_private::ReadExecutablePath(path, sizeof path) == 0)
-        return {};
-    return _private::FileNameOf(path);
+    }
 }
 
 std::string BaseNameOf(const std::string& fileName)

@@ -3,6 +3,7 @@
 // program's own file name.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ void SplitPath(const std::string& path, std::vector<std::string>& components);
 void CreateDirectoryChain(const std::vector<std::string>& components);
 // Leaves an existing directory alone; creates a missing one with the directories above it. Reports nothing.
 void EnsureDirectory(const std::string& path);
+
+// The path of a UTF-8 text for the C++ library's files and streams. On Windows the library would take a plain
+// text in the ANSI code page, so a text outside it would name another file or none.
+std::filesystem::path FileSystemPath(const std::string& utf8);
 
 // The executable's file name without its folder, extension kept; empty when it cannot be read.
 std::string GetExecutableFileName();

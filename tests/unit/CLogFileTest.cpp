@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "tests/unit/LogTestSupport.h"
 #include "vorn/log/CLogFile.h"
+#include "tests/unit/LogTestSupport.h"
+#include "vorn/Path.h"
+#include "vorn/log/LogConfig.h"
 #include "vorn/log/WriterFault.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +13,13 @@ using LogTest::At;
 using LogTest::g_now;
 using testing::ElementsAre;
 using Vorn::LogRotation;
+
+// Log files are text files of the platform.
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
 
 class CLogFileTest : public LogTest::LogFolderTest {
 protected:
@@ -35,7 +44,7 @@ TEST_P(LogFileNameTest, NamesTheFileByProgramPeriodAndLevel)
     g_now = At(9, 5, 7, 42);
     Vorn::CLogFile file("Quillrun", "err", GetParam().rotation, m_folder);
     ASSERT_TRUE(file.Open());
-    EXPECT_EQ(file.CurrentName(), "logs/" + GetParam().file);
+    EXPECT_EQ(file.CurrentName(), "logs" + std::string(1, Vorn::kPathSeparator) + GetParam().file);
     file.Close();
     EXPECT_EQ(file.CurrentName(), "");
     EXPECT_THAT(Files(m_folder), ElementsAre(GetParam().file));
@@ -106,8 +115,10 @@ TEST_F(CLogFileTest, TextsAreWrittenAsTheyAre)
     file.Write(g_now, "목록 %s");
     const std::string longText(1000, 'x');
     file.Write(g_now, longText.c_str());
-    EXPECT_EQ(Contents("logs/Quillrun_20240131.err"), "01:02:03,004\t\n01:02:03,004\ttwo\nlines\n"
-                                                      "01:02:03,004\t목록 %s\n01:02:03,004\t" + longText + "\n");
+    const std::string end = kLineEnd;
+    EXPECT_EQ(Contents("logs/Quillrun_20240131.err"), "01:02:03,004\t" + end + "01:02:03,004\ttwo" + end + "lines" +
+                                                          end + "01:02:03,004\t목록 %s" + end + "01:02:03,004\t" +
+                                                          longText + end);
 }
 
 TEST_F(CLogFileTest, FolderWithoutTrailingSeparatorAndTheDefaultOne)
@@ -116,10 +127,10 @@ TEST_F(CLogFileTest, FolderWithoutTrailingSeparatorAndTheDefaultOne)
     const std::string absolute = (m_root / m_folder).string();
     Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, absolute);
     ASSERT_TRUE(file.Open());
-    EXPECT_EQ(file.CurrentName(), absolute + "/Quillrun_20240131.err");
+    EXPECT_EQ(file.CurrentName(), absolute + Vorn::kPathSeparator + "Quillrun_20240131.err");
 
     std::filesystem::create_directory("Log");
-    const std::string defaultFolder = "./Log/";
+    const std::string defaultFolder = Vorn::kDefaultLogFolder;
     Vorn::CLogFile inDefault("Quillrun", "err", LogRotation::Day, defaultFolder);
     ASSERT_TRUE(inDefault.Open());
     EXPECT_TRUE(std::filesystem::exists("Log/Quillrun_20240131.err"));
@@ -148,11 +159,13 @@ TEST_F(CLogFileTest, BadRotationAndOverlongNamesOpenNothing)
     EXPECT_FALSE(badRotation.Open());
     EXPECT_EQ(Vorn::WriterFaultCount(), faults + 2); // the rotation, then the open without a name
 
-    const std::string deep = m_folder + "/" + std::string(240, 'd');
-    std::filesystem::create_directory(deep);
-    Vorn::CLogFile tooLong("Quillrun", "err", LogRotation::Day, deep); // 244 + 22 characters
+    // The folder is there; only the name's length stands in the way.
+    std::string longWay = m_folder;
+    for (int i = 0; i < 120; ++i)
+        longWay += std::string(1, Vorn::kPathSeparator) + ".";
+    Vorn::CLogFile tooLong("Quillrun", "err", LogRotation::Day, longWay); // 244 + 22 characters
     EXPECT_FALSE(tooLong.Open());
-    EXPECT_EQ(Files(deep).size(), 0u);
+    EXPECT_EQ(Files(m_folder).size(), 0u);
 }
 
 } // namespace

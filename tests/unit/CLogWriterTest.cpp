@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/unit/LogTestSupport.h"
+#include "tests/unit/NativePath.h"
 #include "vorn/log/CLogWriter.h"
 #include "vorn/log/WriterFault.h"
 
@@ -23,7 +24,8 @@ protected:
 TEST_F(CLogWriterTest, CreatesTheConfiguredFolderAndWritesEachLevelToItsFile)
 {
     std::filesystem::create_directory("CFG");
-    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"out/logs\"/></LogConfig>";
+    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"" << TestSupport::Native("out/logs")
+                                       << "\"/></LogConfig>";
     g_now = At(14, 15, 16, 170);
     {
         Vorn::CLogWriter writer;

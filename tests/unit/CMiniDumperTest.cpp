@@ -2,37 +2,82 @@
 #include "vorn/CMiniDumper.h"
 
 #include "vorn/CrashGuard.h"
+#include "vorn/Path.h"
 #include "vorn/detail/DumpPath.h"
 #include "vorn/detail/SignalSafe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <barrier>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <elf.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <link.h>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include "tests/fake/FakeDbgHelp.h"
+
+#include <windows.h>
+#else
+#include <elf.h>
+#include <link.h>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
+#ifdef _WIN32
+pid_t CurrentThreadId()
+{
+    return static_cast<pid_t>(GetCurrentThreadId());
+}
+
+fs::path ExecutablePath()
+{
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+    return fs::path(std::wstring(path, length));
+}
+#else
+pid_t CurrentThreadId()
+{
+    return gettid();
+}
+
+fs::path ExecutablePath()
+{
+    return fs::read_symlink("/proc/self/exe");
+}
+#endif
+
+// The cases are written with '/'; on Windows they stand for the backslash, the separator there.
+std::string Native(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = Vorn::kPathSeparator;
+    }
+    return path;
+}
+
+constexpr uint32_t kMiscInfoStream = 15;
 constexpr uint32_t kSystemInfoStream = 7;
 constexpr uint32_t kThreadListStream = 3;
 constexpr uint32_t kModuleListStream = 4;
@@ -81,7 +126,10 @@ public:
             const uint32_t size = Read<uint32_t>(directory + i * 12 + 4);
             const uint32_t rva = Read<uint32_t>(directory + i * 12 + 8);
             EXPECT_LE(uint64_t{rva} + size, m_bytes.size()) << "stream " << std::hex << type;
-            EXPECT_THAT(types, testing::Not(testing::Contains(type))) << "stream " << std::hex << type;
+            // Stream type 0 marks an unused entry, of which DbgHelp leaves some.
+            if (type != 0) {
+                EXPECT_THAT(types, testing::Not(testing::Contains(type))) << "stream " << std::hex << type;
+            }
             types.push_back(type);
         }
     }
@@ -131,14 +179,14 @@ struct BodyRun {
 
 extern "C" [[gnu::noinline, gnu::no_sanitize("undefined", "thread")]] void QuillrunDumpProbeWriteNull(void* argument)
 {
-    static_cast<BodyRun*>(argument)->threadId = gettid();
+    static_cast<BodyRun*>(argument)->threadId = CurrentThreadId();
     volatile int* volatile target = nullptr;
     *target = 42;
 }
 
 extern "C" [[gnu::noinline, gnu::no_sanitize("undefined", "thread")]] void QuillrunDumpProbeDivideByZero(void* argument)
 {
-    static_cast<BodyRun*>(argument)->threadId = gettid();
+    static_cast<BodyRun*>(argument)->threadId = CurrentThreadId();
     volatile int dividend = 7;
     volatile int divisor = 0;
     volatile int quotient = dividend / divisor;
@@ -147,7 +195,7 @@ extern "C" [[gnu::noinline, gnu::no_sanitize("undefined", "thread")]] void Quill
 
 extern "C" [[gnu::noinline]] void QuillrunDumpProbeThrow(void* argument)
 {
-    static_cast<BodyRun*>(argument)->threadId = gettid();
+    static_cast<BodyRun*>(argument)->threadId = CurrentThreadId();
     throw std::logic_error("probe");
 }
 
@@ -166,11 +214,25 @@ class TemporaryFolder {
 public:
     TemporaryFolder()
     {
+#ifdef _WIN32
+        // A folder of that name may be left from an earlier process of the same id.
+        static int counter = 0;
+        std::error_code error;
+        for (int attempt = 0; attempt < 1000 && m_path.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() / ("quillrun-dump-" + std::to_string(::getpid()) +
+                                                                    "-" + std::to_string(counter++));
+            if (fs::create_directory(candidate, error))
+                m_path = candidate;
+        }
+        if (m_path.empty())
+            ADD_FAILURE() << "create_directory: " << error.message();
+#else
         std::string pattern = (fs::temp_directory_path() / "quillrun-dump-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             m_path = pattern;
         else
             ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+#endif
     }
     ~TemporaryFolder()
     {
@@ -180,7 +242,10 @@ public:
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-    const fs::path& Path() const { return m_path; }
+    const fs::path& Path() const
+    {
+        return m_path;
+    }
 
 private:
     fs::path m_path;
@@ -190,8 +255,7 @@ private:
 std::vector<fs::path> DumpsOfThread(const fs::path& folder, pid_t threadId)
 {
     std::vector<fs::path> files;
-    const std::string prefix =
-        fs::read_symlink("/proc/self/exe").filename().string() + "_" + std::to_string(threadId) + "_";
+    const std::string prefix = ExecutablePath().filename().string() + "_" + std::to_string(threadId) + "_";
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.path().extension() == ".dmp")
             files.push_back(entry.path());
@@ -199,6 +263,7 @@ std::vector<fs::path> DumpsOfThread(const fs::path& folder, pid_t threadId)
     return files;
 }
 
+#ifndef _WIN32
 // The build id of the running executable, as the dynamic loader sees its notes.
 std::string ExecutableBuildId()
 {
@@ -227,11 +292,12 @@ std::string ExecutableBuildId()
         &buildId);
     return buildId;
 }
+#endif
 
 // Each test writes its dumps into a folder of its own, removed afterwards.
 class CMiniDumperDump : public testing::Test {
 protected:
-    void SetUp() override { Vorn::CMiniDumper::SetDumpFolderForTesting(m_folder.Path().c_str()); }
+    void SetUp() override { Vorn::CMiniDumper::SetDumpFolderForTesting(m_folder.Path().string().c_str()); }
     void TearDown() override { Vorn::CMiniDumper::SetDumpFolderForTesting(nullptr); }
 
     fs::path OnlyDumpOf(pid_t threadId) const
@@ -243,6 +309,88 @@ protected:
 
     TemporaryFolder m_folder;
 };
+
+#ifdef _WIN32
+
+// The record that the stand-in for DbgHelp beside the test program writes in place of a dump, and the user
+// streams' bytes after it.
+struct RecordedDump {
+    FakeDbgHelp::Record record{};
+    std::string streams;
+};
+
+RecordedDump ReadRecordedDump(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RecordedDump dump;
+    if (bytes.size() < sizeof dump.record) {
+        ADD_FAILURE() << file << " holds " << bytes.size() << " bytes, less than a record";
+        return dump;
+    }
+    std::memcpy(&dump.record, bytes.data(), sizeof dump.record);
+    EXPECT_EQ(std::string(dump.record.magic, sizeof dump.record.magic),
+              std::string(FakeDbgHelp::kMagic, sizeof FakeDbgHelp::kMagic));
+    dump.streams = bytes.substr(sizeof dump.record);
+    return dump;
+}
+
+// A dump of a fault on threadId, asked for as the dump writer must: this process, a normal dump, the faulting
+// thread's exception in this process's memory, no callback.
+void ExpectDumpOfThread(const fs::path& file, pid_t threadId)
+{
+    const RecordedDump dump = ReadRecordedDump(file);
+    EXPECT_EQ(dump.record.processId, GetCurrentProcessId());
+    EXPECT_EQ(dump.record.processIsCurrent, 1u);
+    EXPECT_EQ(dump.record.dumpType, 0u); // MiniDumpNormal
+    EXPECT_EQ(dump.record.callingThreadId, static_cast<uint32_t>(threadId));
+    EXPECT_EQ(dump.record.hasException, 1u);
+    EXPECT_EQ(dump.record.exceptionThreadId, static_cast<uint32_t>(threadId));
+    EXPECT_EQ(dump.record.clientPointers, 0u);
+    EXPECT_EQ(dump.record.hasCallback, 0u);
+}
+
+struct DumpCase {
+    const char* name;
+    void (*body)(void*);
+    uint32_t exceptionCode;
+    bool atTheFault; // the registers are those of the faulting instruction, in the body
+};
+
+class CMiniDumperStreams : public CMiniDumperDump, public testing::WithParamInterface<DumpCase> {};
+
+TEST_P(CMiniDumperStreams, DescribeTheFaultingThreadAndTheProcess)
+{
+    const BodyRun run = CrashOnWorker(GetParam().body);
+    const fs::path file = OnlyDumpOf(run.threadId);
+    ASSERT_FALSE(file.empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectDumpOfThread(file, run.threadId));
+    const RecordedDump dump = ReadRecordedDump(file);
+    EXPECT_EQ(dump.record.exceptionCode, GetParam().exceptionCode);
+    EXPECT_EQ(dump.record.userStreamCount, 0u);
+    // The registers are the faulting thread's, on its own stack.
+    EXPECT_LE(dump.record.stackLimit, dump.record.rsp);
+    EXPECT_LT(dump.record.rsp, dump.record.stackBase);
+    if (GetParam().atTheFault) {
+        // The probes are a few instructions long: the fault lies just past their start.
+        const auto probe = reinterpret_cast<uint64_t>(GetParam().body);
+        EXPECT_EQ(dump.record.exceptionAddress, dump.record.rip);
+        EXPECT_LE(probe, dump.record.rip);
+        EXPECT_LT(dump.record.rip, probe + 256);
+    } else {
+        EXPECT_NE(dump.record.rip, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CMiniDumperStreams,
+    testing::Values(DumpCase{"NullPointerWrite", QuillrunDumpProbeWriteNull, EXCEPTION_ACCESS_VIOLATION, true},
+                    DumpCase{"IntegerDivisionByZero", QuillrunDumpProbeDivideByZero, EXCEPTION_INT_DIVIDE_BY_ZERO,
+                             true},
+                    DumpCase{"EscapingException", QuillrunDumpProbeThrow, Vorn::kCppExceptionCode, false}),
+    [](const testing::TestParamInfo<DumpCase>& info) { return std::string(info.param.name); });
+
+#else
 
 struct DumpCase {
     const char* name;
@@ -339,32 +487,54 @@ TEST_P(CMiniDumperStreams, DescribeTheFaultingThreadAndTheProcess)
     EXPECT_THAT(dump.Bytes(status->rva, status->size), HasSubstr("\nPid:\t" + std::to_string(getpid()) + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, CMiniDumperStreams,
-    testing::Values(DumpCase{"NullPointerWrite", QuillrunDumpProbeWriteNull, SIGSEGV, SEGV_MAPERR},
-                    DumpCase{"IntegerDivisionByZero", QuillrunDumpProbeDivideByZero, SIGFPE, FPE_INTDIV},
-                    DumpCase{"EscapingException", QuillrunDumpProbeThrow, SIGABRT, 0}),
-    [](const testing::TestParamInfo<DumpCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, CMiniDumperStreams,
+                         testing::Values(DumpCase{"NullPointerWrite", QuillrunDumpProbeWriteNull, SIGSEGV, SEGV_MAPERR},
+                                         DumpCase{"IntegerDivisionByZero", QuillrunDumpProbeDivideByZero, SIGFPE,
+                                                  FPE_INTDIV},
+                                         DumpCase{"EscapingException", QuillrunDumpProbeThrow, SIGABRT, 0}),
+                         [](const testing::TestParamInfo<DumpCase>& info) { return std::string(info.param.name); });
 
+// A whole minidump of a fault on threadId.
+void ExpectDumpOfThread(const fs::path& file, pid_t threadId)
+{
+    const MinidumpReader dump(file);
+    ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
+    const auto exception = dump.Find(kExceptionStream);
+    ASSERT_TRUE(exception);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva), static_cast<uint32_t>(threadId));
+    const auto threads = dump.Find(kThreadListStream);
+    ASSERT_TRUE(threads);
+    std::vector<uint32_t> threadIds;
+    for (uint32_t i = 0; i < dump.Read<uint32_t>(threads->rva); ++i)
+        threadIds.push_back(dump.Read<uint32_t>(threads->rva + 4 + i * 48));
+    EXPECT_THAT(threadIds, testing::Contains(static_cast<uint32_t>(threadId)));
+}
+
+#endif
+
+// Both threads arrive, then both fault. A spin rather than std::barrier: this test hung once under Wine, and the
+// barrier's wait, which has no futex under mingw-w64, is the one part of it that is not the code under test.
 struct RacingRun {
-    std::barrier<>* start;
+    std::atomic<int>* arrived;
     BodyRun run;
 };
 
 [[gnu::no_sanitize("undefined", "thread")]] void MeetThenWriteNull(void* argument)
 {
     auto* racing = static_cast<RacingRun*>(argument);
-    racing->run.threadId = gettid();
-    racing->start->arrive_and_wait();
+    racing->run.threadId = CurrentThreadId();
+    racing->arrived->fetch_add(1);
+    while (racing->arrived->load() < 2)
+        std::this_thread::yield();
     volatile int* volatile target = nullptr;
     *target = 1;
 }
 
 TEST_F(CMiniDumperDump, TwoThreadsFaultingAtOnceGiveTwoWholeDumps)
 {
-    std::barrier<> start(2);
-    RacingRun first{&start, {}};
-    RacingRun second{&start, {}};
+    std::atomic<int> arrived{0};
+    RacingRun first{&arrived, {}};
+    RacingRun second{&arrived, {}};
     bool firstReturned = true;
     bool secondReturned = true;
     std::thread one([&] { firstReturned = Vorn::RunGuarded(MeetThenWriteNull, &first); });
@@ -378,14 +548,7 @@ TEST_F(CMiniDumperDump, TwoThreadsFaultingAtOnceGiveTwoWholeDumps)
         SCOPED_TRACE(racing->run.threadId);
         const fs::path file = OnlyDumpOf(racing->run.threadId);
         ASSERT_FALSE(file.empty());
-        const MinidumpReader dump(file);
-        ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
-        const auto exception = dump.Find(kExceptionStream);
-        ASSERT_TRUE(exception);
-        EXPECT_EQ(dump.Read<uint32_t>(exception->rva), static_cast<uint32_t>(racing->run.threadId));
-        const auto threads = dump.Find(kThreadListStream);
-        ASSERT_TRUE(threads);
-        EXPECT_EQ(dump.Read<uint32_t>(threads->rva + 4), static_cast<uint32_t>(racing->run.threadId));
+        ExpectDumpOfThread(file, racing->run.threadId);
     }
 }
 
@@ -412,15 +575,35 @@ TEST_F(CMiniDumperDump, UserStreamsAreWrittenAsGivenAndClashingTypesLeftOut)
     };
     StreamingDumper dumper({4, streams});
     Vorn::CMiniDumper::PrepareForFaults();
+    Vorn::FaultRecord fault;
+#ifdef _WIN32
+    CONTEXT context{};
+    RtlCaptureContext(&context);
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = Vorn::kCppExceptionCode;
+    EXCEPTION_POINTERS pointers{&record, &context};
+    fault.exception = &pointers;
+#else
     ucontext_t context{};
     getcontext(&context);
-    Vorn::FaultRecord fault;
     fault.context = &context;
     fault.exceptionCode = Vorn::kCppExceptionCode;
+#endif
     EXPECT_EQ(dumper.WriteNow(fault), Vorn::kExceptionExecuteHandler);
 
-    const fs::path file = OnlyDumpOf(gettid());
+    const fs::path file = OnlyDumpOf(CurrentThreadId());
     ASSERT_FALSE(file.empty());
+#ifdef _WIN32
+    const RecordedDump dump = ReadRecordedDump(file);
+    ASSERT_EQ(dump.record.userStreamCount, 2u);
+    EXPECT_EQ(dump.record.streamTypes[0], 0x51520001u);
+    EXPECT_EQ(dump.record.streamTypes[1], 0x51520002u);
+    EXPECT_EQ(dump.record.streamSizes[0], sizeof comment);
+    EXPECT_EQ(dump.record.streamSizes[1], sizeof counters);
+    EXPECT_EQ(dump.streams, std::string(comment, sizeof comment) +
+                                std::string(reinterpret_cast<const char*>(counters), sizeof counters));
+    EXPECT_EQ(dump.record.exceptionThreadId, static_cast<uint32_t>(CurrentThreadId()));
+#else
     const MinidumpReader dump(file);
     ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
     const auto first = dump.Find(0x51520001);
@@ -432,7 +615,11 @@ TEST_F(CMiniDumperDump, UserStreamsAreWrittenAsGivenAndClashingTypesLeftOut)
               std::string(reinterpret_cast<const char*>(counters), sizeof counters));
     const auto threads = dump.Find(kThreadListStream);
     ASSERT_TRUE(threads);
-    EXPECT_EQ(dump.Read<uint32_t>(threads->rva + 4), static_cast<uint32_t>(gettid()));
+    std::vector<uint32_t> threadIds;
+    for (uint32_t i = 0; i < dump.Read<uint32_t>(threads->rva); ++i)
+        threadIds.push_back(dump.Read<uint32_t>(threads->rva + 4 + i * 48));
+    EXPECT_THAT(threadIds, testing::Contains(static_cast<uint32_t>(CurrentThreadId())));
+#endif
 }
 
 TEST_F(CMiniDumperDump, FolderPathLongerThanTheBufferIsCutAndTheDumpWrittenThere)
@@ -441,25 +628,31 @@ TEST_F(CMiniDumperDump, FolderPathLongerThanTheBufferIsCutAndTheDumpWrittenThere
     const fs::path outer = m_folder.Path() / std::string(200, 'a');
     const fs::path inner = outer / std::string(200, 'b');
     fs::create_directories(inner);
-    const std::string folder = inner.string() + "/";
+    const std::string folder = inner.string() + Vorn::kPathSeparator;
     ASSERT_GT(folder.size(), Vorn::_private::kMaxPath);
     Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
 
-    CrashOnWorker(QuillrunDumpProbeWriteNull);
+    const BodyRun run = CrashOnWorker(QuillrunDumpProbeWriteNull);
 
     const fs::path cut = folder.substr(0, Vorn::_private::kMaxPath - 1);
     ASSERT_EQ(cut.parent_path(), outer);
     ASSERT_TRUE(fs::is_regular_file(cut));
-    const MinidumpReader dump(cut);
-    dump.ExpectWhole();
+    ExpectDumpOfThread(cut, run.threadId);
 }
 
 // The process ends when no dump can be written; these run in a child process.
 constexpr char kFolderVariable[] = "QUILLRUN_DUMP_FAILURE_FOLDER";
 
+// On one line: the system's texts of errors on Windows end in a line break.
+// Called where nothing may be allocated: from a signal handler on POSIX systems.
 void ShowMessage(const char* text)
 {
-    std::fprintf(stderr, "message handler: %s\n", text);
+    char line[1024];
+    size_t length = 0;
+    for (; text[length] != '\0' && length + 1 < sizeof line; ++length)
+        line[length] = text[length] == '\r' || text[length] == '\n' ? ' ' : text[length];
+    line[length] = '\0';
+    std::fprintf(stderr, "message handler: %s\n", line);
 }
 
 struct FailureCase {
@@ -467,12 +660,231 @@ struct FailureCase {
     // Runs in the child before the crash; folder is shared by the test and its child.
     void (*prepare)(const std::string& folder);
     const char* message;
+    const char* dumpFolder = "/missing/"; // below the test's folder, where the dump is made (Windows cases)
+    bool partialFileLeft = false;          // what was written stays on disk (Windows cases)
 };
 
 void PointAtAMissingFolder(const std::string& folder)
 {
-    Vorn::CMiniDumper::SetDumpFolderForTesting((folder + "/missing").c_str());
+    Vorn::CMiniDumper::SetDumpFolderForTesting(Native(folder + "/missing").c_str());
 }
+
+class CMiniDumperFailureDeathTest : public testing::TestWithParam<FailureCase> {};
+
+#ifdef _WIN32
+
+// GoogleTest's regular expressions on Windows are its own small kind: a literal text has each punctuation mark
+// escaped.
+std::string Literal(const std::string& text)
+{
+    std::string pattern;
+    for (const char c : text) {
+        if (std::ispunct(static_cast<unsigned char>(c)))
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from the start: it takes the parent's folder from the environment.
+    const char* shared = std::getenv(kFolderVariable);
+    std::optional<TemporaryFolder> owned;
+    if (!shared)
+        owned.emplace();
+    const std::string folder = shared ? shared : owned->Path().string();
+    _putenv_s(kFolderVariable, folder.c_str());
+
+    // The system's text for the error comes last; the handler's copy of the message is on one line.
+    const std::string dumpName = Literal(ExecutablePath().filename().string()) + R"(_\d+_\d+_\d+\.dmp)";
+    const std::string text = "DumpFile '" + Literal(Native(folder + GetParam().dumpFolder)) + dumpName + "' " +
+                             GetParam().message + R"( Failed \(Error )";
+    EXPECT_EXIT(
+        {
+            Vorn::SetFatalMessageHandler(ShowMessage);
+            GetParam().prepare(folder);
+            CrashOnWorker(QuillrunDumpProbeWriteNull);
+        },
+        testing::ExitedWithCode(1), "message handler: " + text + ".+\\)");
+
+    _putenv_s(kFolderVariable, "");
+    if (GetParam().partialFileLeft && !shared) {
+        std::vector<uintmax_t> sizes;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            sizes.push_back(entry.file_size());
+        EXPECT_THAT(sizes, testing::ElementsAre(sizeof(FakeDbgHelp::Record) / 2));
+    }
+}
+
+// The stand-in for DbgHelp writes half a record, then fails as a full disk would.
+void FailHalfway(const std::string& folder)
+{
+    Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
+    _putenv_s(FakeDbgHelp::kFailVariable, "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
+                         testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder, "Create"},
+                                         FailureCase{"WriteFails", FailHalfway, "Save", "/", true}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Runs program with arguments, its output into output; gives its exit status.
+DWORD RunProgram(const fs::path& program, const std::wstring& arguments, const fs::path& output)
+{
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE outputFile = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(outputFile, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outputFile;
+    startup.hStdError = outputFile;
+    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + arguments;
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &child);
+    CloseHandle(outputFile);
+    EXPECT_TRUE(started);
+    if (!started)
+        return ~0u;
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status = ~0u;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return status;
+}
+
+// Runs a copy of this program with only the current test in it, and variable set in its environment.
+DWORD RunCopy(const fs::path& program, const fs::path& output, const char* variable)
+{
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(test.test_suite_name()) + "." + test.name();
+    _putenv_s(variable, "1");
+    const DWORD status = RunProgram(program, L"--gtest_filter=" + fs::path(filter).wstring(), output);
+    _putenv_s(variable, "");
+    return status;
+}
+
+// Set in a copy of this program that the test below starts.
+constexpr char kLibraryChildVariable[] = "QUILLRUN_DUMP_LIBRARY_CHILD";
+
+struct LibraryCase {
+    const char* name;
+    const char* folder; // of the DBGHELP.DLL to put beside the copy, in the test program's folder
+    const char* message;
+};
+
+class CMiniDumperLibrary : public testing::TestWithParam<LibraryCase> {};
+
+// A copy of this program beside a DBGHELP.DLL that is not DbgHelp. The writer looks beside the executable first
+// and takes the library it finds there; none of these can write the dump, so the process ends with the message.
+// Wine takes its own DbgHelp before any other unless WINEDLLOVERRIDES holds dbghelp=n,b.
+TEST_P(CMiniDumperLibrary, TheOneBesideTheExecutableIsTheOneTaken)
+{
+    if (std::getenv(kLibraryChildVariable)) {
+        Vorn::SetFatalMessageHandler(ShowMessage);
+        CrashOnWorker(QuillrunDumpProbeWriteNull);
+        ADD_FAILURE() << "the process went on";
+        return;
+    }
+    const TemporaryFolder folder;
+    const fs::path program = folder.Path() / ExecutablePath().filename();
+    fs::copy_file(ExecutablePath(), program);
+    fs::copy_file(ExecutablePath().parent_path() / GetParam().folder / "DBGHELP.dll", folder.Path() / "DBGHELP.DLL");
+
+    const fs::path output = folder.Path() / "output.txt";
+    const DWORD status = RunCopy(program, output, kLibraryChildVariable);
+
+    EXPECT_EQ(status, 1u);
+    std::ifstream in(output, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr(std::string(GetParam().message) + "\n"));
+    EXPECT_THAT(text, HasSubstr(std::string("message handler: ") + GetParam().message));
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, CMiniDumperLibrary,
+    testing::Values(LibraryCase{"WithoutMiniDumpWriteDump", "dbghelp-old", "DBGHELP.DLL is Old version."},
+                    LibraryCase{"ThatDoesNotLoad", "dbghelp-refusing", "DBGHELP.DLL is not find."}),
+    [](const testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
+
+// The system's DbgHelp, found by name: a copy of the faulting-worker program (tests/windows) in a folder without a
+// DBGHELP.DLL, where one worker thread faults. The process goes on; the dump lies beside that copy under the name
+// the writer gives it, and is a minidump of the fault. One real dump only: Wine's DbgHelp takes seconds for one.
+TEST(CMiniDumperRealDbgHelp, OneFaultingWorkerLeavesADumpBesideTheExecutable)
+{
+    const TemporaryFolder folder;
+    const fs::path program = folder.Path() / "quillrun_faulting_worker.exe";
+    fs::copy_file(ExecutablePath().parent_path() / program.filename(), program);
+    const fs::path output = folder.Path() / "output.txt";
+    const long long before = static_cast<long long>(std::time(nullptr));
+    EXPECT_EQ(RunProgram(program, {}, output), 0u);
+
+    std::ifstream in(output, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found, std::regex(R"(faulted thread (\d+))"))) << text;
+    const uint32_t threadId = static_cast<uint32_t>(std::stoul(found[1]));
+
+    std::vector<fs::path> dumps;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().extension() == ".dmp")
+            dumps.push_back(entry.path());
+    }
+    ASSERT_EQ(dumps.size(), 1u) << text;
+    const std::string name = dumps[0].filename().string();
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(name, parts,
+                                 std::regex(R"(quillrun_faulting_worker\.exe_(\d+)_(\d{8})_(\d{6})(0|[1-9]\d{0,2})\.dmp)")))
+        << name;
+    EXPECT_EQ(parts[1], std::to_string(threadId));
+    std::tm local{};
+    const time_t beforeTime = static_cast<time_t>(before);
+    localtime_s(&local, &beforeTime);
+    char day[9];
+    std::strftime(day, sizeof day, "%Y%m%d", &local);
+    EXPECT_GE(parts[2].str() + parts[3].str(), std::string(day) + "000000");
+
+    const MinidumpReader dump(dumps[0]);
+    ASSERT_NO_FATAL_FAILURE(dump.ExpectWhole());
+    const auto system = dump.Find(kSystemInfoStream);
+    ASSERT_TRUE(system);
+    EXPECT_EQ(dump.Read<uint16_t>(system->rva), 9);       // AMD64
+    EXPECT_EQ(dump.Read<uint32_t>(system->rva + 20), 2u); // Windows NT
+    const auto exception = dump.Find(kExceptionStream);
+    ASSERT_TRUE(exception);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva), threadId);
+    EXPECT_EQ(dump.Read<uint32_t>(exception->rva + 8), static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+    const uint64_t faultAddress = dump.Read<uint64_t>(exception->rva + 24);
+    const auto threads = dump.Find(kThreadListStream);
+    ASSERT_TRUE(threads);
+    std::vector<uint32_t> threadIds;
+    for (uint32_t i = 0; i < dump.Read<uint32_t>(threads->rva); ++i)
+        threadIds.push_back(dump.Read<uint32_t>(threads->rva + 4 + i * 48));
+    EXPECT_THAT(threadIds, testing::Contains(threadId));
+    const auto modules = dump.Find(kModuleListStream);
+    ASSERT_TRUE(modules);
+    bool programFound = false;
+    for (uint32_t i = 0; i < dump.Read<uint32_t>(modules->rva); ++i) {
+        const uint32_t module = modules->rva + 4 + i * 108;
+        if (dump.String(dump.Read<uint32_t>(module + 20)) != program.string())
+            continue;
+        programFound = true;
+        const uint64_t base = dump.Read<uint64_t>(module);
+        EXPECT_LE(base, faultAddress);
+        EXPECT_LT(faultAddress, base + dump.Read<uint32_t>(module + 8));
+    }
+    EXPECT_TRUE(programFound) << "no module named " << program;
+
+}
+
+#else
 
 void LimitTheFileSize(const std::string& folder)
 {
@@ -482,8 +894,6 @@ void LimitTheFileSize(const std::string& folder)
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
-
-class CMiniDumperFailureDeathTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusOne)
 {
@@ -546,6 +956,8 @@ TEST(CMiniDumperLldb, BacktraceNamesTheFaultingFunction)
     }
 }
 
+#endif
+
 struct DumpPathCase {
     const char* name;
     Vorn::_private::LocalTime time;
@@ -586,15 +998,18 @@ TEST(DumpPath, PathThatDoesNotFitIsCutInsideItsBuffer)
 
 TEST(DumpPath, FolderIsThePathUpToItsLastSeparator)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"/usr/local/bin/Quillrun", "/usr/local/bin/"}, {"/Quillrun", "/"}, {"Quillrun", ""}, {"/opt/q/", "/opt/q/"}};
     for (const auto& [path, folder] : cases) {
+        const std::string nativePath = Native(path);
         char text[Vorn::_private::kMaxPath];
-        Vorn::_private::CopyFolderOf(path, text, sizeof text);
-        EXPECT_STREQ(text, folder) << path;
-        EXPECT_STREQ(Vorn::_private::FileNameOf(path), path + std::strlen(folder)) << path;
+        Vorn::_private::CopyFolderOf(nativePath.c_str(), text, sizeof text);
+        EXPECT_EQ(text, Native(folder)) << nativePath;
+        EXPECT_STREQ(Vorn::_private::FileNameOf(nativePath.c_str()), nativePath.c_str() + folder.size()) << nativePath;
     }
 }
+
+#ifndef _WIN32
 
 TEST(DumpPath, ExecutablePathIsReadAndCutToItsBuffer)
 {
@@ -645,6 +1060,8 @@ TEST(ErrorText, IsTheSystemsTextForTheErrorsItKnows)
     }
     EXPECT_EQ(Vorn::_private::ErrorText(EAGAIN), nullptr);
 }
+
+#endif
 
 TEST(BoundedText, AppendsWhatFitsAndSaysWhenItCut)
 {

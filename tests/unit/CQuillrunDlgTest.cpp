@@ -2,6 +2,7 @@
 #include "app/CQuillrunDlg.h"
 #include "app/Resources.h"
 #include "tests/fake/FakePort.h"
+#include "tests/unit/NativePath.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+using TestSupport::kForeignSeparator;
+using TestSupport::Native;
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -191,21 +195,21 @@ TEST_F(DialogTest, ModifyWithTooLongTextChangesNothing)
 
 TEST_F(DialogTest, SelectShowsTheEntryAndTakesItsFolder)
 {
-    window->Type(kIdPath, "/usr/local/bin/tool");
+    window->Type(kIdPath, Native("/usr/local/bin/tool"));
     dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
-    Add("tool", "/usr/local/bin/tool", "--go");
+    Add("tool", Native("/usr/local/bin/tool"), "--go");
     Add("plain", "plain-app");
-    ASSERT_EQ(dialog.FolderText(), "/usr/local/bin/"); // a clear keeps the folder
+    ASSERT_EQ(dialog.FolderText(), Native("/usr/local/bin/")); // a clear keeps the folder
 
     SelectRow(1); // "tool"
     EXPECT_EQ(window->GetItemText(kIdName), "tool");
-    EXPECT_EQ(window->GetItemText(kIdPath), "/usr/local/bin/tool");
+    EXPECT_EQ(window->GetItemText(kIdPath), Native("/usr/local/bin/tool"));
     EXPECT_EQ(window->GetItemText(kIdParameter), "--go");
-    EXPECT_EQ(dialog.FolderText(), "/usr/local/bin/");
-    EXPECT_EQ(dialog.LastChosenPath(), "/usr/local/bin/tool");
+    EXPECT_EQ(dialog.FolderText(), Native("/usr/local/bin/"));
+    EXPECT_EQ(dialog.LastChosenPath(), Native("/usr/local/bin/tool"));
 
     SelectRow(0); // "plain" was added with the folder still in force
-    EXPECT_EQ(dialog.FolderText(), "/usr/local/bin/");
+    EXPECT_EQ(dialog.FolderText(), Native("/usr/local/bin/"));
 }
 
 TEST_F(DialogTest, SelectWithoutSelectionChangesNothing)
@@ -270,15 +274,15 @@ TEST_F(DialogTest, AFailedStartShowsNothing)
 
 TEST_F(DialogTest, DoubleClickRunsTheSelectedEntryInItsFolder)
 {
-    window->Type(kIdPath, "/opt/app/bin/app");
+    window->Type(kIdPath, Native("/opt/app/bin/app"));
     dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
-    Add("app", "/opt/app/bin/app", "--start");
+    Add("app", Native("/opt/app/bin/app"), "--start");
     window->Type(kIdPath, "");
     dialog.OnCommand(kIdPath, Platform::Notify::KillFocus); // folder now empty
 
     SelectRow(0);
     dialog.OnCommand(kIdShortcutList, Platform::Notify::DblClk);
-    EXPECT_THAT(Calls("Open"), ElementsAre("Open /opt/app/bin/app|--start|/opt/app/bin/"));
+    EXPECT_THAT(Calls("Open"), ElementsAre(Native("Open /opt/app/bin/app|--start|/opt/app/bin/")));
 }
 
 struct FolderCase {
@@ -297,15 +301,18 @@ TEST_P(FolderRuleTest, LeavingThePathFieldDerivesTheFolder)
     EXPECT_EQ(window->GetItemText(kIdPath), GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FolderRuleTest,
-                         testing::Values(FolderCase{"Absolute", "/usr/bin/app", "/usr/bin/"},
-                                         FolderCase{"NoSeparator", "app", ""},
-                                         FolderCase{"Empty", "", ""},
-                                         FolderCase{"Directory", "/usr/bin/", "/usr/bin/"},
-                                         FolderCase{"Relative", "./tools/run.sh", "./tools/"},
-                                         FolderCase{"BackslashIsOrdinary", "C:\\Tools\\app.exe", ""},
-                                         FolderCase{"Korean", "/home/사용자/앱", "/home/사용자/"}),
-                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FolderRuleTest,
+    testing::Values(FolderCase{"Absolute", Native("/usr/bin/app"), Native("/usr/bin/")},
+                    FolderCase{"NoSeparator", "app", ""},
+                    FolderCase{"Empty", "", ""},
+                    FolderCase{"Directory", Native("/usr/bin/"), Native("/usr/bin/")},
+                    FolderCase{"Relative", Native("./tools/run.sh"), Native("./tools/")},
+                    // Only the platform's separator counts: the other one is part of a name.
+                    FolderCase{"OtherSeparatorIsOrdinary",
+                               std::string("C:") + kForeignSeparator + "Tools" + kForeignSeparator + "app.exe", ""},
+                    FolderCase{"Korean", Native("/home/사용자/앱"), Native("/home/사용자/")}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, ParameterFieldLeftOnlyReadsTheTexts)
 {
@@ -453,18 +460,18 @@ TEST_F(BrowseTest, CancelledDialogsChangeNothing)
 
 TEST_F(BrowseTest, ChosenFolderFillsThePathAndEmptiesTheFolder)
 {
-    window->Type(kIdPath, "/srv/data/tool");
+    window->Type(kIdPath, Native("/srv/data/tool"));
     dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
     system.log.clear();
     window->whileOpen = nullptr;
-    window->nextFolder = "/srv/data";
+    window->nextFolder = Native("/srv/data");
     Click(kIdFindFolder);
 
     EXPECT_THAT(Calls("BrowseForFolder"), ElementsAre("BrowseForFolder 원하는 폴더를 선택 하세요.."));
-    EXPECT_THAT(Calls("SetSelection"), ElementsAre("SetSelection /srv/data/")); // opens at the folder text
-    EXPECT_EQ(window->GetItemText(kIdPath), "/srv/data");
+    EXPECT_THAT(Calls("SetSelection"), ElementsAre(Native("SetSelection /srv/data/"))); // opens at the folder text
+    EXPECT_EQ(window->GetItemText(kIdPath), Native("/srv/data"));
     EXPECT_EQ(window->GetItemText(kIdName), "");
-    EXPECT_EQ(dialog.LastChosenPath(), "/srv/data");
+    EXPECT_EQ(dialog.LastChosenPath(), Native("/srv/data"));
     EXPECT_EQ(dialog.FolderText(), "");
 
     system.log.clear();

@@ -211,7 +211,7 @@ TEST(CThread, FaultingPassLeavesADumpAndEndsOnlyTheWorker)
     const std::filesystem::path dumps = std::filesystem::path(testing::TempDir()) / "quillrun-thread-dumps";
     std::filesystem::remove_all(dumps);
     std::filesystem::create_directories(dumps);
-    Vorn::CMiniDumper::SetDumpFolderForTesting(dumps.c_str());
+    Vorn::CMiniDumper::SetDumpFolderForTesting(dumps.string().c_str());
     {
         Gate constructed;
         std::atomic<bool> passEnded{false};

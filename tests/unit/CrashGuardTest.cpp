@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -15,9 +16,37 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+pid_t CurrentThreadId()
+{
+    return static_cast<pid_t>(GetCurrentThreadId());
+}
+
+fs::path ExecutableFolder()
+{
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+    return fs::path(std::wstring(path, length)).parent_path();
+}
+#else
+pid_t CurrentThreadId()
+{
+    return gettid();
+}
+
+fs::path ExecutableFolder()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+#endif
 
 // What a guarded body leaves behind for the test.
 struct BodyRun {
@@ -31,7 +60,7 @@ struct BodyRun {
 [[gnu::noinline, gnu::no_sanitize("undefined", "thread")]] void WriteThroughNull(void* argument)
 {
     auto* run = static_cast<BodyRun*>(argument);
-    run->threadId = gettid();
+    run->threadId = CurrentThreadId();
     volatile int* volatile target = nullptr;
     *target = 1;
     run->reachedEnd = true;
@@ -40,7 +69,7 @@ struct BodyRun {
 [[gnu::noinline, gnu::no_sanitize("undefined", "thread")]] void DivideByZero(void* argument)
 {
     auto* run = static_cast<BodyRun*>(argument);
-    run->threadId = gettid();
+    run->threadId = CurrentThreadId();
     // Both operands volatile: with a constant 1 as the dividend, compilers replace the division by comparisons.
     volatile int dividend = 1;
     volatile int divisor = 0;
@@ -52,7 +81,7 @@ struct BodyRun {
 [[gnu::noinline]] void ThrowOut(void* argument)
 {
     auto* run = static_cast<BodyRun*>(argument);
-    run->threadId = gettid();
+    run->threadId = CurrentThreadId();
     throw std::runtime_error("the guarded body gave up");
 }
 
@@ -70,7 +99,7 @@ volatile bool g_stopRecursing = false;
 [[gnu::noinline]] void OverflowTheStack(void* argument)
 {
     auto* run = static_cast<BodyRun*>(argument);
-    run->threadId = gettid();
+    run->threadId = CurrentThreadId();
     volatile char start[1] = {0};
     Recurse(start);
     run->reachedEnd = true;
@@ -79,7 +108,7 @@ volatile bool g_stopRecursing = false;
 void ReturnNormally(void* argument)
 {
     auto* run = static_cast<BodyRun*>(argument);
-    run->threadId = gettid();
+    run->threadId = CurrentThreadId();
     run->reachedEnd = true;
 }
 
@@ -94,9 +123,8 @@ bool RunOnWorker(void (*body)(void*), BodyRun& run)
 
 long long NowMilliseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The dumps of one thread in the executable's folder, where the guard writes them; removed when done with.
@@ -104,7 +132,7 @@ class ThreadDumps {
 public:
     explicit ThreadDumps(pid_t threadId) : m_threadId(threadId)
     {
-        const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
+        const fs::path folder = ExecutableFolder();
         const std::string prefix = Vorn::GetExecutableFileName() + "_" + std::to_string(threadId) + "_";
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
@@ -223,6 +251,7 @@ TEST(CrashGuard, InnerGuardCatchesItsFaultAndTheOuterGuardStillHolds)
     EXPECT_EQ(dumps.Files().size(), 2u);
 }
 
+#ifndef _WIN32
 struct StackRun {
     stack_t inside{};
     BodyRun run;
@@ -256,8 +285,49 @@ TEST(CrashGuard, AlternateStackIsTheGuardsWhileItRunsAndTheOldOneAfter)
     EXPECT_EQ(after.ss_size, before.ss_size);
     EXPECT_EQ(after.ss_flags, before.ss_flags);
 }
+#endif
 
 constexpr int kEarlierHandlerExitCode = 3;
+
+void DoNothing(void*) {}
+
+void FaultOnTheMainThread()
+{
+    BodyRun run;
+    WriteThroughNull(&run);
+}
+
+#ifdef _WIN32
+
+LONG WINAPI EarlierHandler(EXCEPTION_POINTERS*)
+{
+    static const char text[] = "earlier handler ran\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, sizeof text - 1, &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), kEarlierHandlerExitCode);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// In a fresh child process: a last-chance handler of its own, then the guard's handler before it.
+void InstallEarlierHandlerThenGuard()
+{
+    SetUnhandledExceptionFilter(EarlierHandler);
+    Vorn::RunGuarded(DoNothing, nullptr);
+}
+
+// Not a fault of the processor: an exception of the program's own, which the guard leaves to whoever expects it.
+void RaiseOnGuardedThread(void*)
+{
+    RaiseException(0xE0000001, 0, 0, nullptr);
+}
+
+void RaiseOnAGuardedThread()
+{
+    std::thread worker([] { Vorn::RunGuarded(RaiseOnGuardedThread, nullptr); });
+    worker.join();
+}
+
+#else
 
 void EarlierHandler(int)
 {
@@ -265,8 +335,6 @@ void EarlierHandler(int)
     (void)!write(STDERR_FILENO, text, sizeof text - 1);
     _exit(kEarlierHandlerExitCode);
 }
-
-void DoNothing(void*) {}
 
 // In a fresh child process: a handler of its own for SIGSEGV, then the guard's handlers over it.
 void InstallEarlierHandlerThenGuard()
@@ -276,12 +344,6 @@ void InstallEarlierHandlerThenGuard()
     sigemptyset(&action.sa_mask);
     sigaction(SIGSEGV, &action, nullptr);
     Vorn::RunGuarded(DoNothing, nullptr);
-}
-
-void FaultOnTheMainThread()
-{
-    BodyRun run;
-    WriteThroughNull(&run);
 }
 
 void RaiseOnGuardedThread(void*)
@@ -294,6 +356,8 @@ void SendSignalToGuardedThread()
     std::thread worker([] { Vorn::RunGuarded(RaiseOnGuardedThread, nullptr); });
     worker.join();
 }
+
+#endif
 
 struct UnhandledCase {
     const char* name;
@@ -314,6 +378,26 @@ TEST_P(CrashGuardDeathTest, LeavesItToTheEarlierHandler)
         testing::ExitedWithCode(kEarlierHandlerExitCode), "earlier handler ran");
 }
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Unhandled, CrashGuardDeathTest,
+                         testing::Values(UnhandledCase{"FaultOutsideAnyGuard", FaultOnTheMainThread},
+                                         UnhandledCase{"OwnExceptionOnAGuardedThread", RaiseOnAGuardedThread}),
+                         [](const testing::TestParamInfo<UnhandledCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CrashGuardDeathTest, FaultOutsideAnyGuardIsAnOrdinaryCrash)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The process ends with the fault's code as its exit code.
+    EXPECT_EXIT(
+        {
+            Vorn::RunGuarded(DoNothing, nullptr);
+            FaultOnTheMainThread();
+        },
+        testing::ExitedWithCode(static_cast<int>(EXCEPTION_ACCESS_VIOLATION)), "");
+}
+#else
 INSTANTIATE_TEST_SUITE_P(Unhandled, CrashGuardDeathTest,
                          testing::Values(UnhandledCase{"FaultOutsideAnyGuard", FaultOnTheMainThread},
                                          UnhandledCase{"SignalSentToAGuardedThread", SendSignalToGuardedThread}),
@@ -341,5 +425,6 @@ TEST(CrashGuardDeathTest, FaultOutsideAnyGuardIsAnOrdinaryCrash)
         testing::KilledBySignal(SIGSEGV), "");
 #endif
 }
+#endif
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "config/ListFileReader.h"
 #include "config/SettingRecord.h"
 #include "config/detail/ListFileText.h"
+#include "vorn/Path.h"
 
 #include "TestPaths.h"
 
@@ -70,6 +71,44 @@ protected:
 
 constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ShortCutList>\r\n";
 constexpr const char* kTail = "</ShortCutList>\r\n";
+
+// A list saved by the Linux build (tests/data/linux-saved.xml): Hangul of EUC-KR and of CP949's extension, Hanja,
+// Greek, a character CP949 lacks, every entity, Windows paths. The Windows build saves the same bytes.
+TEST_F(ListFileTest, SavedListIsTheLinuxBuildsByteForByte)
+{
+    const std::vector<Config::ListFileEntry> entries = {
+        {"C:\\Program Files\\메모장\\notepad.exe", "C:\\Program Files\\메모장\\", "메모장", "/a \"b c\" 'd'"},
+        {"D:\\똠방각하\\漢字.exe", "", "똠 & Ω", "<x> & <y>"},
+        {"\\\\server\\share\\😀.txt", "\\\\server\\share\\", "웃음 😀", ""},
+        {"", "", "", ""},
+    };
+    ASSERT_TRUE(Save(m_dir / "same.xml", entries));
+    EXPECT_EQ(ReadBytes(m_dir / "same.xml"), ReadBytes(fs::path(kTestDataDir) / "linux-saved.xml"));
+}
+
+// Folder and file names that CP949 cannot hold: the program's UTF-8 paths reach the file system whole, as UTF-16 on
+// Windows.
+TEST_F(ListFileTest, ListInAFolderNamedOutsideCp949IsSavedAndLoaded)
+{
+    const std::u8string root = m_dir.u8string();
+    const std::string folder = std::string(root.begin(), root.end()) + Vorn::kPathSeparator + "😀 목록";
+    Vorn::EnsureDirectory(folder);
+    const std::string file = folder + Vorn::kPathSeparator + "𝄞.xml";
+    Config::CXmlWriter writer;
+    ASSERT_TRUE(writer.Open(file, "ShortCutList"));
+    writer.StartEmptyElement("ShortCut");
+    writer.WriteAttribute("Path", file.c_str());
+    writer.WriteAttribute("Name", "웃음");
+    writer.EndEmptyElement();
+    ASSERT_TRUE(writer.Close());
+
+    EXPECT_TRUE(fs::is_regular_file(m_dir / fs::path(u8"😀 목록") / fs::path(u8"𝄞.xml")));
+    std::vector<Config::ListFileEntry> entries;
+    ASSERT_EQ(Config::ReadListFile(file, entries), Config::ListFileStatus::Loaded);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Path, file);
+    EXPECT_EQ(entries[0].Name, "웃음");
+}
 
 TEST_F(ListFileTest, EmptyListIsThreeLines)
 {
@@ -266,6 +305,8 @@ TEST_F(ListFileTest, SaveThatCannotOpenWritesNothing)
     EXPECT_TRUE(fs::is_empty(m_dir / "a-folder.xml"));
 }
 
+#ifndef _WIN32
+// Permission bits and symbolic links as POSIX systems have them.
 TEST_F(ListFileTest, ReplacingKeepsPermissionsAndFollowsLinks)
 {
     const fs::path target = m_dir / "target.xml";
@@ -282,16 +323,21 @@ TEST_F(ListFileTest, ReplacingKeepsPermissionsAndFollowsLinks)
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 2);
 }
+#endif
 
 TEST_F(ListFileTest, ReadOnlyFileIsNotReplaced)
 {
+#ifndef _WIN32
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
+#endif
     const fs::path file = m_dir / "locked.xml";
     WriteBytes(file, "old");
-    ::chmod(file.c_str(), 0444);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(Save(file, {}));
     EXPECT_EQ(ReadBytes(file), "old");
+    // Windows removes no read-only file, and so no folder that holds one.
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
 // The program's own files are read without the parser; what that gives must be what the parser gives.

@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "tests/unit/LogTestSupport.h"
+#include "tests/unit/NativePath.h"
 #include "vorn/log/Log.h"
 
 #include <gmock/gmock.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <ctime>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+
 extern char** environ;
+#endif
 
 namespace {
 
+using TestSupport::Native;
 using testing::IsEmpty;
 
 // Keeps what Format hands to Output.
@@ -54,6 +61,30 @@ TEST(LogCall, OverlongTextsAreCutToTheBuffer)
 }
 
 // Runs the log child in the test's folder and gives its exit status.
+#ifdef _WIN32
+// The child is built beside this program.
+int RunLogChild(const std::string& count, const std::string& level)
+{
+    wchar_t self[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, self, sizeof self / sizeof self[0]);
+    const std::filesystem::path program =
+        std::filesystem::path(std::wstring(self, length)).parent_path() / "quillrun_log_child.exe";
+    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + std::filesystem::path(count).wstring() + L" " +
+                               std::filesystem::path(level).wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child))
+        return -1;
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return static_cast<int>(status);
+}
+#else
 int RunLogChild(const std::string& count, const std::string& level)
 {
     const std::string program = QUILLRUN_LOG_CHILD;
@@ -66,12 +97,17 @@ int RunLogChild(const std::string& count, const std::string& level)
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 std::string Today()
 {
     const time_t now = time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char date[16];
     std::strftime(date, sizeof date, "%Y%m%d", &local);
     return date;
@@ -128,7 +164,7 @@ TEST_F(LogCallProcessTest, DisabledAndUnknownLevelsWriteNothingButStartTheLibrar
 TEST_F(LogCallProcessTest, TheConfiguredFolderIsCreatedOnTheFirstCall)
 {
     std::filesystem::create_directory("CFG");
-    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"deep/er/logs\"/></LogConfig>";
+    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"" << Native("deep/er/logs") << "\"/></LogConfig>";
     ASSERT_EQ(RunLogChild("1", "3"), 0);
     EXPECT_EQ(Files("deep/er/logs").size(), 1u);
     EXPECT_FALSE(std::filesystem::exists("Log"));

@@ -18,7 +18,7 @@ TEST_P(LogConfigTest, ReadsTheFolderOrFallsBack)
 {
     if (GetParam().file) {
         std::filesystem::create_directory("CFG");
-        std::ofstream("CFG/LogConfig.xml") << *GetParam().file;
+        std::ofstream(Vorn::kLogConfigPath) << *GetParam().file;
     }
     EXPECT_EQ(Vorn::ReadLogConfig(), GetParam().folder);
 }
@@ -26,18 +26,18 @@ TEST_P(LogConfigTest, ReadsTheFolderOrFallsBack)
 INSTANTIATE_TEST_SUITE_P(
     Files, LogConfigTest,
     testing::Values(
-        ConfigCase{"Missing", std::nullopt, "./Log/"}, ConfigCase{"Empty", "", "./Log/"},
-        ConfigCase{"NotXml", "this is not xml", "./Log/"},
-        ConfigCase{"Truncated", "<LogConfig><Log Path=\"/var/x\"", "./Log/"},
-        ConfigCase{"NoLogConfig", "<Other><Log Path=\"/var/x\"/></Other>", "./Log/"},
-        ConfigCase{"NoLog", "<LogConfig><Logs Path=\"/var/x\"/></LogConfig>", "./Log/"},
-        ConfigCase{"NoPath", "<LogConfig><Log/></LogConfig>", "./Log/"},
-        ConfigCase{"EmptyPath", "<LogConfig><Log Path=\"\"/></LogConfig>", "./Log/"},
-        ConfigCase{"CaseMatters", "<logconfig><log path=\"/var/x\"/></logconfig>", "./Log/"},
+        ConfigCase{"Missing", std::nullopt, Vorn::kDefaultLogFolder}, ConfigCase{"Empty", "", Vorn::kDefaultLogFolder},
+        ConfigCase{"NotXml", "this is not xml", Vorn::kDefaultLogFolder},
+        ConfigCase{"Truncated", "<LogConfig><Log Path=\"/var/x\"", Vorn::kDefaultLogFolder},
+        ConfigCase{"NoLogConfig", "<Other><Log Path=\"/var/x\"/></Other>", Vorn::kDefaultLogFolder},
+        ConfigCase{"NoLog", "<LogConfig><Logs Path=\"/var/x\"/></LogConfig>", Vorn::kDefaultLogFolder},
+        ConfigCase{"NoPath", "<LogConfig><Log/></LogConfig>", Vorn::kDefaultLogFolder},
+        ConfigCase{"EmptyPath", "<LogConfig><Log Path=\"\"/></LogConfig>", Vorn::kDefaultLogFolder},
+        ConfigCase{"CaseMatters", "<logconfig><log path=\"/var/x\"/></logconfig>", Vorn::kDefaultLogFolder},
         ConfigCase{"Absolute", "<?xml version=\"1.0\"?><LogConfig><Log Path=\"/var/log/quill\"/></LogConfig>",
                    "/var/log/quill"},
         ConfigCase{"RelativeKeptAsWritten", "<LogConfig><Log Path='logs/'/></LogConfig>", "logs/"},
-        ConfigCase{"FirstLogCounts", "<LogConfig><Log/><Log Path=\"second\"/></LogConfig>", "./Log/"}),
+        ConfigCase{"FirstLogCounts", "<LogConfig><Log/><Log Path=\"second\"/></LogConfig>", Vorn::kDefaultLogFolder}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
 } // namespace

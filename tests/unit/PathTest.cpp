@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "vorn/CCurrentDirGuard.h"
 #include "vorn/Path.h"
-#include "vorn/XmlText.h"
+
+#include "tests/unit/NativePath.h"
+#include "vorn/CCurrentDirGuard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAreArray;
+
+using TestSupport::Native;
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 struct SplitCase {
     const char* name;
@@ -37,6 +48,16 @@ TEST_P(SplitPathTest, GivesTheNonEmptyComponents)
     EXPECT_THAT(components, ElementsAreArray(expected));
 }
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Paths, SplitPathTest,
+                         testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"SeparatorsOnly", "\\\\\\", {}},
+                                         SplitCase{"RelativeLogFolder", ".\\Log\\", {".", "Log"}},
+                                         SplitCase{"DriveDoubledAndTrailing", "C:\\Tools\\\\x\\", {"C:", "Tools", "x"}},
+                                         SplitCase{"NetworkPath", "\\\\server\\share", {"server", "share"}},
+                                         SplitCase{"SlashIsOrdinary", "./Log/", {"./Log/"}},
+                                         SplitCase{"Korean", "가\\나", {"가", "나"}}),
+                         [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Paths, SplitPathTest,
     testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"SeparatorsOnly", "///", {}},
@@ -46,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"BackslashIsOrdinary", "C:\\Tools\\x", {"C:\\Tools\\x"}},
                     SplitCase{"Korean", "가/나", {"가", "나"}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+#endif
 
 // Each test runs in a fresh temporary folder, which is the current directory meanwhile.
 class DirectoryTest : public testing::Test {
@@ -82,9 +104,9 @@ TEST_P(EnsureDirectoryTest, CreatesWhatIsMissing)
 {
     for (const std::string& dir : GetParam().exist)
         fs::create_directories(m_root / dir);
-    std::string path = GetParam().path;
+    std::string path = Native(GetParam().path);
     if (path.rfind("@", 0) == 0)
-        path = m_root.string() + path.substr(1);
+        path = Utf8(m_root) + path.substr(1);
 
     Vorn::EnsureDirectory(path);
     Vorn::EnsureDirectory(path); // a second call finds it and does nothing
@@ -107,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DirectoryTest, AFileInTheWayIsLeftAloneAndNothingIsReported)
 {
     std::ofstream("taken") << "file";
-    Vorn::EnsureDirectory("./taken");
-    Vorn::EnsureDirectory("./taken/below");
+    Vorn::EnsureDirectory(Native("./taken"));
+    Vorn::EnsureDirectory(Native("./taken/below"));
     EXPECT_TRUE(fs::is_regular_file(m_root / "taken"));
     EXPECT_FALSE(fs::exists(m_root / "taken/below"));
 }
@@ -122,6 +144,8 @@ TEST_F(DirectoryTest, ChainGoesOnPastAFailure)
     EXPECT_TRUE(fs::is_directory(m_root / "ok/sub"));
 }
 
+#ifndef _WIN32
+// Windows has no such rights on folders to take away: its read-only attribute does not close a folder.
 TEST_F(DirectoryTest, NoRightsCreateNothing)
 {
     fs::create_directory(m_root / "locked");
@@ -145,17 +169,18 @@ TEST_F(DirectoryTest, NoRightsCreateNothing)
     }
     EXPECT_FALSE(fs::exists(m_root / "locked/a"));
 }
+#endif
 
 TEST_F(DirectoryTest, GuardPutsTheDirectoryBack)
 {
     fs::create_directory(m_root / "elsewhere");
     {
         Vorn::CCurrentDirGuard guard;
-        ASSERT_TRUE(Vorn::SetCurrentDir((m_root / "elsewhere").string()));
-        EXPECT_EQ(Vorn::GetCurrentDir(), (m_root / "elsewhere").string());
+        ASSERT_TRUE(Vorn::SetCurrentDir(Utf8(m_root / "elsewhere")));
+        EXPECT_EQ(Vorn::GetCurrentDir(), Utf8(m_root / "elsewhere"));
     }
-    EXPECT_EQ(Vorn::GetCurrentDir(), m_root.string());
-    EXPECT_FALSE(Vorn::SetCurrentDir((m_root / "missing").string()));
+    EXPECT_EQ(Vorn::GetCurrentDir(), Utf8(m_root));
+    EXPECT_FALSE(Vorn::SetCurrentDir(Utf8(m_root / "missing")));
 }
 
 TEST_F(DirectoryTest, GuardOfARemovedDirectoryLeavesTheCurrentOne)
@@ -180,20 +205,23 @@ TEST(Path, BaseNameCutsTheLastExtension)
 
 TEST(Path, ExecutableNamesAreThoseOfThisTestProgram)
 {
+#ifdef _WIN32
+    EXPECT_EQ(Vorn::GetExecutableFileName(), "quillrun_unit_tests.exe");
+#else
     EXPECT_EQ(Vorn::GetExecutableFileName(), "quillrun_unit_tests");
+#endif
     EXPECT_EQ(Vorn::GetExecutableBaseName(), "quillrun_unit_tests");
 }
 
-TEST(XmlText, MissingAndEmptyAttributesGiveTheEmptyText)
+TEST_F(DirectoryTest, KoreanNamesReachTheFileSystemUnchanged)
 {
-    TiXmlDocument document;
-    document.Parse("<e Name=\"a &amp; b\" Empty=\"\" name=\"lower\"/>");
-    const TiXmlElement* element = document.FirstChildElement("e");
-    ASSERT_NE(element, nullptr);
-    EXPECT_STREQ(Vorn::GetAttributeText(*element, "Name"), "a & b");
-    EXPECT_STREQ(Vorn::GetAttributeText(*element, "Empty"), "");
-    EXPECT_STREQ(Vorn::GetAttributeText(*element, "Missing"), "");
-    EXPECT_STREQ(Vorn::GetAttributeText(*element, "NAME"), ""); // names compare exactly
+    const std::string folder = Utf8(m_root) + Vorn::kPathSeparator + "목록" + Vorn::kPathSeparator + "설정";
+    Vorn::EnsureDirectory(folder);
+    EXPECT_TRUE(fs::is_directory(m_root / fs::path(u8"목록") / fs::path(u8"설정")));
+    ASSERT_TRUE(Vorn::SetCurrentDir(folder));
+    EXPECT_EQ(Vorn::GetCurrentDir(), folder);
+    std::ofstream(Vorn::FileSystemPath("파일.xml")) << "x";
+    EXPECT_TRUE(fs::is_regular_file(m_root / fs::path(u8"목록") / fs::path(u8"설정") / fs::path(u8"파일.xml")));
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "app/Resources.h"
 #include "config/SettingRecord.h"
 #include "tests/fake/FakePort.h"
+#include "vorn/Path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -107,7 +110,7 @@ TEST_F(StorageTest, SaveCommandWritesTheListAndTheRecord)
     EXPECT_EQ(asked.defaultExtension, "Xml");
     EXPECT_EQ(asked.filter, "XML Files(*.xml)|*.xml||");
     EXPECT_TRUE(asked.overwritePrompt);
-    EXPECT_EQ(asked.initialFolder, m_start.string() + "/xml/");
+    EXPECT_EQ(asked.initialFolder, m_start.string() + Vorn::kPathSeparator + "xml" + Vorn::kPathSeparator);
     EXPECT_EQ(fs::current_path(), m_start);
     EXPECT_FALSE(fs::exists("xml")); // never created
 
@@ -255,6 +258,8 @@ TEST_F(StorageTest, SaveThatCannotCreateTheFileIsSilent)
     EXPECT_FALSE(fs::exists("CFG"));
 }
 
+#ifndef _WIN32
+// The full disk is a file size limit of a forked child, which POSIX systems alone have.
 TEST_F(StorageTest, AFullDiskLeavesTheOldFileAndTellsTheUser)
 {
     Fake::FakeDialogWindow& window = Start();
@@ -284,5 +289,6 @@ TEST_F(StorageTest, AFullDiskLeavesTheOldFileAndTellsTheUser)
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_start), {}), 2); // the list and CFG: no temporary left
 }
+#endif
 
 } // namespace

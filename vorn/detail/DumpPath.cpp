@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/detail/DumpPath.h"
 
+#include "vorn/Path.h"
+
 namespace Vorn::_private {
 
 const char* FileNameOf(const char* path)
 {
     const char* name = path;
     for (const char* next = path; *next != '\0'; ++next) {
-        if (*next == '/')
+        if (*next == kPathSeparator)
             name = next + 1;
     }
     return name;

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/detail/SignalSafe.h"
 
+#ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace Vorn::_private {
+
+#ifndef _WIN32
 
 int RawOpen(const char* path, int flags, mode_t mode)
 {
@@ -102,6 +106,8 @@ size_t ReadExecutablePath(char* buffer, size_t size)
     return kept;
 }
 
+#endif
+
 BoundedText::BoundedText(char* buffer, size_t size) : m_buffer(buffer), m_size(size)
 {
     if (m_size > 0)
@@ -181,6 +187,8 @@ LocalTime ToLocalTime(int64_t seconds, long nanoseconds, long utcOffsetSeconds)
     return time;
 }
 
+#ifndef _WIN32
+
 const char* ErrorText(int error)
 {
     // strerror may load translations and allocate, so the texts a dump file can meet are kept here.
@@ -217,5 +225,7 @@ const char* ErrorText(int error)
         return nullptr;
     }
 }
+
+#endif
 
 } // namespace Vorn::_private

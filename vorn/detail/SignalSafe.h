@@ -12,6 +12,8 @@ namespace Vorn::_private {
 // The size of the path buffers of the dump writer, terminating zero included.
 inline constexpr size_t kMaxPath = 260;
 
+#ifndef _WIN32
+
 // System calls made directly, past the C library's wrappers: sanitizers intercept those wrappers and would check
 // or report the memory a dump copies (a faulting thread's stack). Failures give -1 and set errno.
 int RawOpen(const char* path, int flags, mode_t mode);
@@ -27,6 +29,8 @@ int RawTgkill(pid_t processId, pid_t threadId, int signalNumber);
 size_t ReadFileInto(const char* path, char* buffer, size_t size);
 // The executable's path from /proc/self/exe, cut to size - 1 bytes when longer; gives the length, 0 when unknown.
 size_t ReadExecutablePath(char* buffer, size_t size);
+
+#endif
 
 // Builds a text in a caller's buffer: appends what fits, cuts the rest and stays zero-terminated.
 class BoundedText {
@@ -61,7 +65,9 @@ struct LocalTime {
 // The civil date and time of a real-time clock reading, shifted by the local offset from UTC.
 LocalTime ToLocalTime(int64_t seconds, long nanoseconds, long utcOffsetSeconds);
 
+#ifndef _WIN32
 // The system's text for the usual errors of creating and writing a file; nullptr for any other value.
 const char* ErrorText(int error);
+#endif
 
 } // namespace Vorn::_private

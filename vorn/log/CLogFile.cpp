@@ -1,23 +1,76 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/log/CLogFile.h"
 
+#include "vorn/Path.h"
 #include "vorn/log/WriterFault.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#ifdef _WIN32
+#include "vorn/detail/Utf16.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace Vorn {
 
 namespace {
 
+#ifdef _WIN32
+
+// A text-mode file of the platform: every line feed, those inside a message included, goes to disk as CR LF.
+constexpr std::string_view kLineEnd = "\r\n";
+
+int OpenForAppending(const char* name)
+{
+    return ::_wopen(_private::Utf8ToUtf16(name).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+
+int WriteSome(int file, const char* data, size_t size)
+{
+    return ::_write(file, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
+}
+
+void CloseFile(int file)
+{
+    ::_close(file);
+}
+
+#else
+
+constexpr std::string_view kLineEnd = "\n";
+
+int OpenForAppending(const char* name)
+{
+    return ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
+ssize_t WriteSome(int file, const char* data, size_t size)
+{
+    return ::write(file, data, size);
+}
+
+void CloseFile(int file)
+{
+    ::close(file);
+}
+
+#endif
+
 // Writes all of `size` bytes; false on any failure, a short write included.
 bool WriteAll(int file, const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(file, data, size);
+        const auto written = WriteSome(file, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -52,6 +105,21 @@ void FormatStamp(const LocalTime& time, char* stamp)
     stamp[12] = '\t';
 }
 
+// The text with its line feeds as the platform's line ends.
+void AppendText(std::string& line, std::string_view text)
+{
+    if (kLineEnd.size() == 1) {
+        line.append(text);
+        return;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            line.append(kLineEnd);
+        else
+            line.push_back(text[i]);
+    }
+}
+
 } // namespace
 
 CLogFile::CLogFile(std::string prefix, std::string extension, LogRotation rotation, const std::string& folder)
@@ -80,20 +148,20 @@ bool CLogFile::Open()
     int length = -1;
     switch (m_rotation) {
     case LogRotation::EachMessage:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d%02d%02d_%03d.%s", folder, prefix, t.Year,
-                               t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d%02d%02d_%03d.%s", folder, kPathSeparator,
+                               prefix, t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds, extension);
         break;
     case LogRotation::Minute:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d%02d.%s", folder, prefix, t.Year, t.Month,
-                               t.Day, t.Hour, t.Minute, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d%02d.%s", folder, kPathSeparator, prefix,
+                               t.Year, t.Month, t.Day, t.Hour, t.Minute, extension);
         break;
     case LogRotation::Hour:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d_%02d.%s", folder, prefix, t.Year, t.Month, t.Day,
-                               t.Hour, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d.%s", folder, kPathSeparator, prefix, t.Year,
+                               t.Month, t.Day, t.Hour, extension);
         break;
     case LogRotation::Day:
-        length = std::snprintf(name, sizeof name, "%s/%s_%04d%02d%02d.%s", folder, prefix, t.Year, t.Month, t.Day,
-                               extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d.%s", folder, kPathSeparator, prefix, t.Year,
+                               t.Month, t.Day, extension);
         break;
     default:
         ReportWriterFault(kFaultAccessViolation);
@@ -101,7 +169,7 @@ bool CLogFile::Open()
     }
 
     const bool named = length >= 0 && static_cast<size_t>(length) <= kMaxName;
-    const int file = named ? ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    const int file = named ? OpenForAppending(name) : -1;
     if (file < 0) {
         ReportWriterFault(kFaultAccessViolation);
         return false;
@@ -115,7 +183,7 @@ void CLogFile::Close()
 {
     if (m_file < 0)
         return;
-    ::close(m_file);
+    CloseFile(m_file);
     m_file = -1;
     m_currentName.clear();
 }
@@ -152,15 +220,18 @@ void CLogFile::Write(const LocalTime& time, std::string_view text)
     FormatStamp(time, stamp);
     char line[256];
     bool written;
-    if (kStampLength + text.size() + 1 <= sizeof line) {
+    if (kStampLength + text.size() + kLineEnd.size() <= sizeof line &&
+        (kLineEnd.size() == 1 || text.find('\n') == std::string_view::npos)) {
         std::memcpy(line, stamp, kStampLength);
         std::memcpy(line + kStampLength, text.data(), text.size());
-        line[kStampLength + text.size()] = '\n';
-        written = WriteAll(m_file, line, kStampLength + text.size() + 1);
+        std::memcpy(line + kStampLength + text.size(), kLineEnd.data(), kLineEnd.size());
+        written = WriteAll(m_file, line, kStampLength + text.size() + kLineEnd.size());
     } else {
         std::string longLine;
-        longLine.reserve(kStampLength + text.size() + 1);
-        longLine.append(stamp, kStampLength).append(text).push_back('\n');
+        longLine.reserve(kStampLength + text.size() + kLineEnd.size());
+        longLine.append(stamp, kStampLength);
+        AppendText(longLine, text);
+        longLine.append(kLineEnd);
         written = WriteAll(m_file, longLine.data(), longLine.size());
     }
     if (!written)

@@ -2,13 +2,38 @@
 #include "vorn/log/LocalTime.h"
 
 #include <atomic>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <ctime>
+#endif
 
 namespace Vorn {
 
 namespace {
 
 std::atomic<ClockFunction> g_clock{nullptr};
+
+#ifdef _WIN32
+
+LocalTime SystemLocalTime()
+{
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    LocalTime time;
+    time.Year = now.wYear;
+    time.Month = now.wMonth;
+    time.DayOfWeek = now.wDayOfWeek;
+    time.Day = now.wDay;
+    time.Hour = now.wHour;
+    time.Minute = now.wMinute;
+    time.Second = now.wSecond;
+    time.Milliseconds = now.wMilliseconds;
+    return time;
+}
+
+#else
 
 LocalTime SystemLocalTime()
 {
@@ -32,6 +57,8 @@ LocalTime SystemLocalTime()
     time.Milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000);
     return time;
 }
+
+#endif
 
 } // namespace
 

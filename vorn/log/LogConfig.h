@@ -6,8 +6,13 @@
 
 namespace Vorn {
 
+#ifdef _WIN32
+inline constexpr const char* kLogConfigPath = "CFG\\LogConfig.xml";
+inline constexpr const char* kDefaultLogFolder = ".\\Log\\";
+#else
 inline constexpr const char* kLogConfigPath = "CFG/LogConfig.xml";
 inline constexpr const char* kDefaultLogFolder = "./Log/";
+#endif
 
 // The "Path" of the first "Log" in the first top-level "LogConfig" of the configuration file, as written there;
 // the default folder when the file, an element or a non-empty "Path" is missing, or the file does not parse.

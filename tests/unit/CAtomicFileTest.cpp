@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "vorn/CAtomicFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class CAtomicFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::path(testing::TempDir()) / ("quillrun-atomic-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+
+    size_t FileCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(m_dir), {})); }
+
+    fs::path m_dir;
+};
+
+TEST_F(CAtomicFileTest, NewFileGetsTheContentsAndNothingElseIsLeft)
+{
+    const fs::path target = m_dir / "list.xml";
+    Vorn::CAtomicFile file;
+    ASSERT_TRUE(file.Open(Utf8(target)));
+    ASSERT_TRUE(file.Commit(std::string("first\r\nsecond\0third", 19)));
+    EXPECT_EQ(ReadBytes(target), std::string("first\r\nsecond\0third", 19));
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(CAtomicFileTest, OldFileIsReplacedWhole)
+{
+    const fs::path target = m_dir / "list.xml";
+    std::ofstream(target, std::ios::binary) << std::string(4096, 'o');
+    Vorn::CAtomicFile file;
+    ASSERT_TRUE(file.Open(Utf8(target)));
+    // Until the commit the old file is there as it was.
+    EXPECT_EQ(ReadBytes(target), std::string(4096, 'o'));
+    ASSERT_TRUE(file.Commit("new"));
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(CAtomicFileTest, ReplacementNotCommittedLeavesTheOldFileAndNoTemporary)
+{
+    const fs::path target = m_dir / "list.xml";
+    std::ofstream(target, std::ios::binary) << "old";
+    {
+        Vorn::CAtomicFile file;
+        ASSERT_TRUE(file.Open(Utf8(target)));
+    }
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(CAtomicFileTest, SecondOpenDropsTheFirstReplacement)
+{
+    const fs::path first = m_dir / "first.xml";
+    const fs::path second = m_dir / "second.xml";
+    Vorn::CAtomicFile file;
+    ASSERT_TRUE(file.Open(Utf8(first)));
+    ASSERT_TRUE(file.Open(Utf8(second)));
+    ASSERT_TRUE(file.Commit("2"));
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(ReadBytes(second), "2");
+    EXPECT_EQ(FileCount(), 1u);
+    // A committed replacement is over: committing again has nothing to put in place.
+    EXPECT_FALSE(file.Commit("again"));
+    EXPECT_EQ(ReadBytes(second), "2");
+}
+
+TEST_F(CAtomicFileTest, PathsThatCannotBeWrittenAreRefusedWithTheSystemsError)
+{
+    Vorn::CAtomicFile file;
+    EXPECT_FALSE(file.Open(Utf8(m_dir / "missing" / "list.xml")));
+    EXPECT_NE(file.Error(), 0);
+    EXPECT_FALSE(file.Open(Utf8(m_dir)));
+    EXPECT_NE(file.Error(), 0);
+    EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(CAtomicFileTest, ReadOnlyFileIsNotReplaced)
+{
+#ifndef _WIN32
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+#endif
+    const fs::path target = m_dir / "locked.xml";
+    std::ofstream(target, std::ios::binary) << "old";
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Vorn::CAtomicFile file;
+    EXPECT_FALSE(file.Open(Utf8(target)));
+    EXPECT_NE(file.Error(), 0);
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(CAtomicFileTest, KoreanNamesAreTheFilesOwn)
+{
+    const fs::path target = m_dir / fs::path(u8"바로가기 목록.xml");
+    Vorn::CAtomicFile file;
+    ASSERT_TRUE(file.Open(Utf8(target)));
+    ASSERT_TRUE(file.Commit("목록"));
+    EXPECT_EQ(ReadBytes(target), "목록");
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+} // namespace
