@@ -160,6 +160,22 @@ sleep 1 # the first paint
 import -window "$x_window" -frame "$shots/main-dialog.png" || fail "no screenshot of the dialog"
 icon_count_is 0 || fail "an icon showed before the window was minimised"
 
+# --- The system menu's about item (command 16) shows the about box; its OK button closes it.
+about_shown() { probe --about window >"$work/about.txt" 2>/dev/null; }
+about_gone() { ! probe --about window >/dev/null 2>&1; }
+probe syscommand 16 || fail "the system command could not be posted"
+wait_for 15 about_shown || fail "the about item showed no about box"
+for line in "caption Quillrun 정보" "control -1 Quillrun Version 0.7" "control 1 확인"; do
+    grep -qxF "$line" "$work/about.txt" || fail "the about box lacks \"$line\"; it has: $(cat "$work/about.txt")"
+done
+read -r left top right bottom < <(probe --about rect 0)
+import -window root -crop "$((right - left + 16))x$((bottom - top + 40))+$((left > 8 ? left - 8 : 0))+$((top > 32 ? top - 32 : 0))" \
+    "$shots/about-box.png" || true
+read -r left top right bottom < <(probe --about rect 1)
+click_at $(((left + right) / 2)) $(((top + bottom) / 2))
+wait_for 15 about_gone || fail "the about box's OK button did not close it"
+window_visible || fail "the main window went with the about box"
+
 # --- A second start while the window is shown: it ends, the window stays, no icon.
 second_start
 wait_for 10 window_visible || fail "the window is not shown after a second start"

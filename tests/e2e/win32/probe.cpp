@@ -5,6 +5,8 @@
 //   probe rect ID       the screen rectangle (left top right bottom) of control ID (0: the window's client area)
 //   probe list ID       the strings of list box ID, one a line
 //   probe minbox        the screen position of the caption's minimise box
+//   probe syscommand N  posts the system command N to the window, as its system menu does
+// With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보").
 // Exit status 1 when there is no such window (or control).
 #include <windows.h>
 
@@ -39,10 +41,19 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
 
 int wmain(int argc, wchar_t** argv)
 {
-    HWND window = FindWindowW(L"#32770", L"Quillrun");
-    if (!window || argc < 2)
+    const bool about = argc > 1 && std::wstring(argv[1]) == L"--about";
+    if (about) {
+        --argc;
+        ++argv;
+    }
+    if (argc < 2)
         return 1;
     const std::wstring command = argv[1];
+    HWND window = FindWindowW(L"#32770", about ? L"Quillrun \xC815\xBCF4" : L"Quillrun");
+    if (!window)
+        return 1;
+    if (command == L"syscommand" && argc > 2)
+        return PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(_wtoi(argv[2])), 0) ? 0 : 1;
     if (command == L"window") {
         wchar_t className[256] = {};
         GetClassNameW(window, className, 256);
