@@ -4,7 +4,8 @@
 #  - the main dialog shows with its Korean texts, found as class "#32770" with the title "Quillrun" (screenshot kept);
 #  - the caption's minimise box hides the window behind one notification-area icon; a second start finds the running
 #    copy, brings it back and ends by itself; so does a second start while the window is shown;
-#  - a double click on the icon restores the window and takes the icon away;
+#  - a double click on the icon restores the window and takes the icon away; the close box hides it like the
+#    minimise box;
 #  - an entry typed, added and run starts a test program of ours, which records its arguments and working folder;
 #  - the icon's popup menu "&Exit" ends the program and leaves no icon.
 # Wine runs in a private prefix made for this run, with the ko_KR.UTF-8 locale (code page 949), window decorations
@@ -82,15 +83,16 @@ click_icon() { # button, repeat
     xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool click --repeat "$2" --delay 80 "$1"
 }
-minimise() {
+minimise() { # the caption's box to click: minbox (default) or closebox
     local box left top right bottom
     # A click on the dialog's background first: an inactive window may take the first click for its activation.
     read -r left top right bottom < <(probe rect 0)
     click_at $((left + 4)) $((top + 4))
-    box=$(probe minbox) || fail "no minimise box in the caption"
+    box=$(probe "${1:-minbox}") || fail "no ${1:-minbox} in the caption"
     click_at $box
-    wait_for 15 window_hidden || fail "the minimise box did not hide the window"
-    wait_for 15 icon_count_is 1 || fail "minimising did not show one icon (found $(tray_icons | wc -l))"
+    wait_for 15 window_hidden || fail "the ${1:-minbox} did not hide the window"
+    wait_for 15 icon_count_is 1 || fail "the ${1:-minbox} did not show one icon (found $(tray_icons | wc -l))"
+    ! ended || fail "the ${1:-minbox} ended the program"
 }
 second_start() {
     local status=0
@@ -192,6 +194,12 @@ wait_for 15 icon_count_is 0 || fail "the icon stayed after a second start"
 minimise
 click_icon 1 2
 wait_for 15 window_visible || fail "a double click on the icon did not show the window"
+wait_for 15 icon_count_is 0 || fail "the icon stayed after the double click"
+
+# --- The close box hides the window the same way; a double click restores it again.
+minimise closebox
+click_icon 1 2
+wait_for 15 window_visible || fail "a double click on the icon did not show the window after closing"
 wait_for 15 icon_count_is 0 || fail "the icon stayed after the double click"
 
 # --- An entry typed, added and run. Leaving the path field makes its folder the working folder.

@@ -5,6 +5,7 @@
 //   probe rect ID       the screen rectangle (left top right bottom) of control ID (0: the window's client area)
 //   probe list ID       the strings of list box ID, one a line
 //   probe minbox        the screen position of the caption's minimise box
+//   probe closebox      the screen position of the caption's close box
 //   probe syscommand N  posts the system command N to the window, as its system menu does
 // With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보").
 // Exit status 1 when there is no such window (or control).
@@ -86,14 +87,15 @@ int wmain(int argc, wchar_t** argv)
         }
         return 0;
     }
-    if (command == L"minbox") {
+    if (command == L"minbox" || command == L"closebox") {
+        const LRESULT wanted = command == L"minbox" ? HTMINBUTTON : HTCLOSE;
         RECT frame{};
         GetWindowRect(window, &frame);
         const int captionY = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
         for (int x = frame.right - 1; x > frame.left; --x) {
             DWORD_PTR hit = 0;
             SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionY), SMTO_ABORTIFHUNG, 5000, &hit);
-            if (hit == HTMINBUTTON) {
+            if (hit == static_cast<DWORD_PTR>(wanted)) {
                 std::printf("%d %d\n", x - 4, captionY);
                 return 0;
             }
