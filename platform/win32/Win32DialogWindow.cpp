@@ -90,6 +90,8 @@ Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, IDialogEvents
     CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(resource.data()),
                                parent ? parent->Handle() : nullptr, &Win32DialogWindow::DialogProc,
                                reinterpret_cast<LPARAM>(this));
+    // Events begin once the window is whole: the program learns of the window only when this returns.
+    m_created = m_window != nullptr;
 }
 
 Win32DialogWindow::~Win32DialogWindow()
@@ -113,7 +115,7 @@ INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND window, UINT message, WPARAM
         return TRUE; // the dialog manager puts the focus on the first control that takes it
     }
     auto* self = reinterpret_cast<Win32DialogWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (!self || !self->m_events)
+    if (!self || !self->m_events || !self->m_created)
         return FALSE;
     return self->HandleMessage(message, wParam, lParam);
 }
@@ -438,7 +440,6 @@ int Win32DialogWindow::RunModal()
             SetFocus(GetNextDlgTabItem(m_window, nullptr, FALSE));
 
         ++g_modalDepth;
-        m_running = true;
         MSG message;
         while (!m_ended) {
             const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -454,7 +455,6 @@ int Win32DialogWindow::RunModal()
                 DispatchMessageW(&message);
             }
         }
-        m_running = false;
         --g_modalDepth;
         // The owner takes input again before this window goes, so it is the one activated.
         if (owner)

@@ -71,7 +71,7 @@ private:
     Icon m_smallIcon;
     HICON m_ownedIcons[2] = {nullptr, nullptr}; // a file's icon set as the big or small icon
     HDC m_paintContext = nullptr;
-    bool m_running = false;
+    bool m_created = false;
     bool m_ended = false;
     int m_result = 0;
 };
