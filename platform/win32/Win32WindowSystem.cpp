@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "platform/win32/Win32WindowSystem.h"
+
+#include "platform/win32/Win32DialogWindow.h"
+#include "platform/win32/Win32PopupMenu.h"
+#include "platform/win32/Win32Text.h"
+
+namespace Platform {
+
+void Win32WindowSystem::SetApplicationTitle(std::string_view title)
+{
+    m_title = Widen(title);
+}
+
+std::unique_ptr<IDialogWindow> Win32WindowSystem::CreateDialogWindow(const DialogTemplate& dialog,
+                                                                     IDialogEvents& events, IDialogWindow* parent)
+{
+    auto window = std::make_unique<Win32DialogWindow>(dialog, events, *this, dynamic_cast<Win32DialogWindow*>(parent));
+    if (!window->Handle())
+        return nullptr;
+    return window;
+}
+
+int Win32WindowSystem::RunModal(IDialogWindow& window)
+{
+    auto* win32Window = dynamic_cast<Win32DialogWindow*>(&window);
+    return win32Window ? win32Window->RunModal() : -1;
+}
+
+std::unique_ptr<IPopupMenu> Win32WindowSystem::CreatePopupMenu()
+{
+    auto menu = std::make_unique<Win32PopupMenu>();
+    if (!menu->Handle())
+        return nullptr;
+    return menu;
+}
+
+Size Win32WindowSystem::GetStandardIconSize() const
+{
+    return {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+}
+
+} // namespace Platform

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// The window system on Windows: dialog windows from the program's dialog resources, their modal runs, popup menus,
+// the message-box caption.
+#pragma once
+
+#include "platform/IWindowSystem.h"
+
+#include <string>
+
+namespace Platform {
+
+class Win32WindowSystem : public IWindowSystem {
+public:
+    void SetApplicationTitle(std::string_view title) override;
+    std::unique_ptr<IDialogWindow> CreateDialogWindow(const DialogTemplate& dialog, IDialogEvents& events,
+                                                      IDialogWindow* parent) override;
+    int RunModal(IDialogWindow& window) override;
+    std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
+    Size GetStandardIconSize() const override;
+
+    const std::wstring& ApplicationTitle() const { return m_title; }
+
+private:
+    std::wstring m_title;
+};
+
+} // namespace Platform

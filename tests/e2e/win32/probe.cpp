@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// Looks at the running Quillrun's main window from outside, as another Windows program sees it, for the
+// end-to-end script. Finds it by the dialog class "#32770" and the title "Quillrun". Prints UTF-8.
+//   probe window        class, caption and visibility of the window, then "control ID TEXT" for each child
+//   probe rect ID       the screen rectangle (left top right bottom) of control ID (0: the window's client area)
+//   probe list ID       the strings of list box ID, one a line
+//   probe minbox        the screen position of the caption's minimise box
+//   probe closebox      the screen position of the caption's close box
+//   probe syscommand N  posts the system command N to the window, as its system menu does
+// With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보").
+// Exit status 1 when there is no such window (or control).
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& text)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return text;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM)
+{
+    std::printf("control %d %s\n", GetDlgCtrlID(child), Utf8(WindowText(child)).c_str());
+    return TRUE;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const bool about = argc > 1 && std::wstring(argv[1]) == L"--about";
+    if (about) {
+        --argc;
+        ++argv;
+    }
+    if (argc < 2)
+        return 1;
+    const std::wstring command = argv[1];
+    HWND window = FindWindowW(L"#32770", about ? L"Quillrun \xC815\xBCF4" : L"Quillrun");
+    if (!window)
+        return 1;
+    if (command == L"syscommand" && argc > 2)
+        return PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(_wtoi(argv[2])), 0) ? 0 : 1;
+    if (command == L"window") {
+        wchar_t className[256] = {};
+        GetClassNameW(window, className, 256);
+        std::printf("class %s\ncaption %s\nvisible %d\n", Utf8(className).c_str(), Utf8(WindowText(window)).c_str(),
+                    IsWindowVisible(window) ? 1 : 0);
+        EnumChildWindows(window, PrintChild, 0);
+        return 0;
+    }
+    if (command == L"rect" && argc > 2) {
+        const int id = _wtoi(argv[2]);
+        HWND control = id == 0 ? window : GetDlgItem(window, id);
+        if (!control)
+            return 1;
+        RECT area{};
+        GetClientRect(control, &area);
+        POINT corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
+        MapWindowPoints(control, nullptr, corners, 2);
+        std::printf("%ld %ld %ld %ld\n", corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        return 0;
+    }
+    if (command == L"list" && argc > 2) {
+        HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list)
+            return 1;
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring text(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+            std::printf("%s\n", Utf8(text.c_str()).c_str());
+        }
+        return 0;
+    }
+    if (command == L"minbox" || command == L"closebox") {
+        const LRESULT wanted = command == L"minbox" ? HTMINBUTTON : HTCLOSE;
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        const int captionY = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+        for (int x = frame.right - 1; x > frame.left; --x) {
+            DWORD_PTR hit = 0;
+            SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionY), SMTO_ABORTIFHUNG, 5000, &hit);
+            if (hit == static_cast<DWORD_PTR>(wanted)) {
+                std::printf("%d %d\n", x - 4, captionY);
+                return 0;
+            }
+        }
+        return 1;
+    }
+    return 1;
+}

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Drives the native Windows program (Quillrun.exe) under Wine on a virtual display with a tray host (trayer):
+#  - the main dialog shows with its Korean texts, found as class "#32770" with the title "Quillrun" (screenshot kept);
+#  - the caption's minimise box hides the window behind one notification-area icon; a second start finds the running
+#    copy, brings it back and ends by itself; so does a second start while the window is shown;
+#  - a double click on the icon restores the window and takes the icon away; the close box hides it like the
+#    minimise box;
+#  - an entry typed, added and run starts a test program of ours, which records its arguments and working folder;
+#  - the icon's popup menu "&Exit" ends the program and leaves no icon.
+# Wine runs in a private prefix made for this run, with the ko_KR.UTF-8 locale (code page 949), window decorations
+# drawn by Wine (a bare Xvfb has no window manager), the crash debugger off, and every wine call under a time-out.
+#
+# Usage: win_e2e.sh BUILD_DIR [SCREENSHOT_DIR]
+#   BUILD_DIR: the mingw-w64 build (platform/win32/Quillrun.exe, tests/e2e/win32/quillrun_win_{record_args,probe}.exe)
+#   SCREENSHOT_DIR: where the screenshots go (default BUILD_DIR/tests/e2e/win32/screenshots)
+# Environment: QUILLRUN_WINE, the wine64 program (default: wine64 on PATH, else /usr/lib/wine/wine64).
+# Exit status 0 when every check passed; on a failure, the message and a screenshot (failure.png).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shots=${2:-$build/tests/e2e/win32/screenshots}
+
+if [ -z "${QUILLRUN_WIN_E2E_DISPLAY:-}" ]; then
+    export QUILLRUN_WIN_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$shots"
+fi
+
+quillrun_exe=$build/platform/win32/Quillrun.exe
+record_exe=$build/tests/e2e/win32/quillrun_win_record_args.exe
+probe_exe=$build/tests/e2e/win32/quillrun_win_probe.exe
+wine=${QUILLRUN_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo wineserver)
+
+fail() { echo "FAIL (win32 e2e): $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
+for file in "$quillrun_exe" "$record_exe" "$probe_exe" "$wine"; do
+    [ -e "$file" ] || fail "missing $file"
+done
+locale -a | grep -qix 'ko_KR\.utf-\?8' || fail "the ko_KR.UTF-8 locale is not generated (Wine would use code page 1252)"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    WINEPREFIX="$work/prefix" timeout 20 "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$shots" "$work/start" "$work/app" "$work/tools dir"
+rm -f "$shots/"*.png
+
+export LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+# No crash debugger (a crash would wait on its dialog), no .NET or HTML engine installers.
+export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
+
+# Every wine call under a time-out: seconds, then the program and its arguments.
+w() { local limit=$1; shift; timeout -k 5 "$limit" "$wine" "$@"; }
+winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+wait_for() { # seconds, command...
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+probe() { w 30 "$probe_exe" "$@" | tr -d '\r'; }
+window_visible() { [ "$(probe window 2>/dev/null | awk '$1 == "visible" { print $2 }')" = "${1:-1}" ]; }
+window_hidden() { window_visible 0; }
+ended() { ! ps -o stat= -p "$first" | grep -qv Z; } # gone, or a zombie waiting for this script
+center_of() { probe rect "$1" | awk '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'; }
+click_at() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+click_control() { click_at $(center_of "$1"); }
+
+# The icons embedded in the tray host's panel: its children but the 1x1 one it always keeps.
+tray_icons() { xwininfo -children -id "$panel" | awk '$1 ~ /^0x/ && !/ 1x1\+/ { print $1 }'; }
+icon_count_is() { [ "$(tray_icons | wc -l)" -eq "$1" ]; }
+click_icon() { # button, repeat
+    local icon
+    icon=$(tray_icons | head -1)
+    [ -n "$icon" ] || fail "no icon to click"
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    xdotool click --repeat "$2" --delay 80 "$1"
+}
+minimise() { # the caption's box to click: minbox (default) or closebox
+    local box left top right bottom
+    # A click on the dialog's background first: an inactive window may take the first click for its activation.
+    read -r left top right bottom < <(probe rect 0)
+    click_at $((left + 4)) $((top + 4))
+    box=$(probe "${1:-minbox}") || fail "no ${1:-minbox} in the caption"
+    click_at $box
+    wait_for 15 window_hidden || fail "the ${1:-minbox} did not hide the window"
+    wait_for 15 icon_count_is 1 || fail "the ${1:-minbox} did not show one icon (found $(tray_icons | wc -l))"
+    ! ended || fail "the ${1:-minbox} ended the program"
+}
+second_start() {
+    local status=0
+    (cd "$work/start" && w 60 "$work/app/Quillrun.exe") || status=$?
+    [ "$status" -eq 0 ] || fail "the second start did not end by itself (status $status)"
+    ! ended || fail "the first copy ended"
+}
+
+started=$SECONDS
+trayer --edge top --align right --widthtype request --height 24 &
+pids+=("$!")
+wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
+panel=$(xdotool search --classname "^panel\$" | head -1)
+
+w 180 wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
+cat >"$work/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Decorated"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Auto"="1"
+"Debugger"=""
+REG
+w 60 regedit /S "$(winpath "$work/settings.reg")" || fail "the registry settings were not taken"
+echo "prefix ready after $((SECONDS - started)) s"
+
+cp "$quillrun_exe" "$work/app/Quillrun.exe"
+cp "$record_exe" "$work/tools dir/record_args.exe"
+export RECORD_ARGS_OUT
+RECORD_ARGS_OUT=$(winpath "$work/record.txt")
+
+# --- The dialog and its texts.
+cd "$work/start"
+w 300 "$work/app/Quillrun.exe" &
+first=$!
+pids+=("$first")
+wait_for 60 window_visible || fail "the main window did not appear"
+probe window >"$work/window.txt"
+expected_lines=(
+    "class #32770"
+    "caption Quillrun"
+    "control 1005 프로그램 경로"
+    "control 1006 파라미터"
+    "control 1002 파일 찾기 (&F)"
+    "control 1003 폴더 찾기 (&D)"
+    "control 1007 바로가기 실행 (&E)"
+    "control 1008 설정 저장 (&S)"
+    "control 1009 설정 불러오기 (&L)"
+    "control 1011 추가 (&A)"
+    "control 1013 제거 (&D)"
+    "control 1022 수정 (&M)"
+    "control 1014 바로가기 이름"
+    "control 1017 바로가기 목록"
+    "control -1 현재 로드 중인 CFG 파일 :"
+)
+for line in "${expected_lines[@]}"; do
+    grep -qxF "$line" "$work/window.txt" || fail "the dialog lacks \"$line\"; it has: $(cat "$work/window.txt")"
+done
+x_window=$(xdotool search --onlyvisible --name '^Quillrun$' | head -1)
+[ -n "$x_window" ] || fail "no X window titled Quillrun"
+sleep 1 # the first paint
+import -window "$x_window" -frame "$shots/main-dialog.png" || fail "no screenshot of the dialog"
+icon_count_is 0 || fail "an icon showed before the window was minimised"
+
+# --- The system menu's about item (command 16) shows the about box; its OK button closes it.
+about_shown() { probe --about window >"$work/about.txt" 2>/dev/null; }
+about_gone() { ! probe --about window >/dev/null 2>&1; }
+probe syscommand 16 || fail "the system command could not be posted"
+wait_for 15 about_shown || fail "the about item showed no about box"
+for line in "caption Quillrun 정보" "control -1 Quillrun Version 0.7" "control 1 확인"; do
+    grep -qxF "$line" "$work/about.txt" || fail "the about box lacks \"$line\"; it has: $(cat "$work/about.txt")"
+done
+read -r left top right bottom < <(probe --about rect 0)
+import -window root -crop "$((right - left + 16))x$((bottom - top + 40))+$((left > 8 ? left - 8 : 0))+$((top > 32 ? top - 32 : 0))" \
+    "$shots/about-box.png" || true
+read -r left top right bottom < <(probe --about rect 1)
+click_at $(((left + right) / 2)) $(((top + bottom) / 2))
+wait_for 15 about_gone || fail "the about box's OK button did not close it"
+window_visible || fail "the main window went with the about box"
+
+# --- A second start while the window is shown: it ends, the window stays, no icon.
+second_start
+wait_for 10 window_visible || fail "the window is not shown after a second start"
+icon_count_is 0 || fail "a second start left an icon"
+
+# --- Minimise into the tray; a second start brings the window back.
+minimise
+import -window "$panel" "$shots/tray-icon.png"
+second_start
+wait_for 15 window_visible || fail "a second start did not show the hidden window"
+wait_for 15 icon_count_is 0 || fail "the icon stayed after a second start"
+
+# --- Minimise again; a double click on the icon restores.
+minimise
+click_icon 1 2
+wait_for 15 window_visible || fail "a double click on the icon did not show the window"
+wait_for 15 icon_count_is 0 || fail "the icon stayed after the double click"
+
+# --- The close box hides the window the same way; a double click restores it again.
+minimise closebox
+click_icon 1 2
+wait_for 15 window_visible || fail "a double click on the icon did not show the window after closing"
+wait_for 15 icon_count_is 0 || fail "the icon stayed after the double click"
+
+# --- An entry typed, added and run. Leaving the path field makes its folder the working folder.
+tool=$(winpath "$work/tools dir/record_args.exe")
+click_control 1000
+xdotool type --delay 30 "$tool"
+click_control 1001
+xdotool type --delay 30 'one "two words" 3'
+click_control 1012
+xdotool type --delay 30 "recorder"
+click_control 1011
+list_is() { [ "$(probe list 1010)" = "$1" ]; }
+field_is() { probe window | grep -qxF "control $1 $2"; }
+wait_for 10 list_is recorder || fail "Add did not put \"recorder\" into the list (it holds: $(probe list 1010))"
+field_is 1012 "" && field_is 1000 "" || fail "the name and path fields were not cleared after Add"
+read -r left top right bottom < <(probe rect 1010)
+click_at $((left + 20)) $((top + 6)) # the first item
+wait_for 10 field_is 1000 "$tool" || fail "selecting the entry did not show its path"
+import -window "$x_window" -frame "$shots/entry-selected.png" || true
+click_control 1007
+wait_for 30 test -s "$work/record.txt" || fail "running the entry did not start the test program"
+expected_record="cwd=$(winpath "$work/tools dir")
+arg=[one]
+arg=[two words]
+arg=[3]"
+actual_record=$(tr -d '\r' <"$work/record.txt")
+[ "$actual_record" = "$expected_record" ] ||
+    fail "the started program recorded:
+$actual_record
+instead of:
+$expected_record"
+
+# --- The icon's menu: "&Exit" ends the program and leaves no icon.
+minimise
+menu_window() {
+    xdotool search --onlyvisible --classname '^quillrun\.exe$' 2>/dev/null | while read -r id; do
+        name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+        [ "$name" = Quillrun ] || [ "$name" = "Default IME" ] || echo "$id"
+    done | head -1
+}
+menu_shown() { [ -n "$(menu_window)" ]; }
+click_icon 3 1
+wait_for 10 menu_shown || fail "a right click on the icon opened no menu"
+import -window root "$shots/icon-menu.png"
+menu=$(menu_window)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+click_at $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+wait_for 30 ended || fail "Exit did not end the program"
+wait_for 10 icon_count_is 0 || fail "an icon stayed after the program ended"
+status=0
+wait "$first" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+echo "win32 e2e passed in $((SECONDS - started)) s; screenshots in $shots"

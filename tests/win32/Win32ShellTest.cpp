@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The Win32 port's shell and texts with paths that code page 949 cannot hold: the port speaks UTF-16 to the system,
+// so a program in an emoji folder starts with its arguments and working folder intact, and its icon is looked up.
+#include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32Api.h"
+#include "platform/win32/Win32Text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A started program may still run in the folder for a moment after it has written its record, and Windows keeps a
+// process's working folder from being removed.
+void RemoveWhenFree(const fs::path& dir)
+{
+    std::error_code error;
+    for (int i = 0; i < 200; ++i) {
+        fs::remove_all(dir, error);
+        if (!error)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "cannot remove " << dir.string() << ": " << error.message();
+}
+
+TEST(Win32Text, RoundTripsTextsOutsideCp949)
+{
+    const char* const texts[] = {"", "plain", "메모장", "😀 folder", "Ωmega \xF0\x9F\x8E\x89 끝", "a\\b c"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Platform::Narrow(Platform::Widen(text)), text);
+    }
+    EXPECT_EQ(Platform::Widen("😀"), std::wstring(L"\xD83D\xDE00")); // one surrogate pair
+}
+
+class Win32ShellTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / fs::path(u8"quillrun-shell-😀 폴더");
+        RemoveWhenFree(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { RemoveWhenFree(m_dir); }
+
+    std::string Utf8(const fs::path& path) const { return Platform::Narrow(path.wstring()); }
+
+    fs::path m_dir;
+    Platform::Win32Shell shell;
+};
+
+TEST_F(Win32ShellTest, StartsAProgramInAnEmojiFolderWithItsArgumentsAndFolder)
+{
+    const fs::path program = m_dir / "record_args.exe";
+    fs::copy_file(fs::path(QUILLRUN_RECORD_ARGS), program);
+    const fs::path record = m_dir / u8"기록 😀.txt";
+    ASSERT_TRUE(SetEnvironmentVariableW(L"RECORD_ARGS_OUT", record.wstring().c_str()));
+
+    ASSERT_TRUE(shell.Open(Utf8(program), "plain \"two words\" 😀", Utf8(m_dir) + "\\"));
+    for (int i = 0; i < 300 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(record)) << "the program did not start or did not record";
+    EXPECT_EQ(ReadBytes(record), "cwd=" + Utf8(m_dir) + "\narg=[plain]\narg=[two words]\narg=[😀]\n");
+}
+
+TEST_F(Win32ShellTest, IconsOfProgramsOnly)
+{
+    // The test program itself carries no icon; a folder and a missing file have none either.
+    const fs::path program = m_dir / "record_args.exe";
+    fs::copy_file(fs::path(QUILLRUN_RECORD_ARGS), program);
+    EXPECT_FALSE(shell.ExtractIcon(Utf8(program)));
+    EXPECT_FALSE(shell.ExtractIcon(Utf8(m_dir)));
+    EXPECT_FALSE(shell.ExtractIcon(Utf8(m_dir / "missing.exe")));
+    EXPECT_FALSE(shell.ExtractIcon(""));
+
+    // This test program carries the program's icons.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path copy = m_dir / "with-icon.exe";
+    fs::copy_file(fs::path(self), copy);
+    const Platform::Icon icon = shell.ExtractIcon(Utf8(copy));
+    EXPECT_EQ(icon.kind, Platform::Icon::Kind::File);
+    EXPECT_EQ(icon.file, Utf8(copy));
+}
+
+TEST_F(Win32ShellTest, OpeningANonexistentPathFails)
+{
+    EXPECT_FALSE(shell.Open(Utf8(m_dir / "missing.exe"), "", ""));
+}
+
+} // namespace
