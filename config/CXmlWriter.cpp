@@ -5,6 +5,7 @@
 #include "config/ListFileReader.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace Config {
 
@@ -13,9 +14,10 @@ namespace {
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>";
 constexpr const char* kLineEnd = "\r\n";
 
-// The buffer of the thread's last save, kept for its next one: a list is saved again after every change, and for
-// a long list, filling fresh memory costs more than all the rest of the save.
-thread_local std::string t_spareBuffer;
+// The buffer of the last save, kept for the next one: a list is saved again after every change, and for a long
+// list, filling fresh memory costs more than all the rest of the save.
+std::mutex g_spareLock;
+std::string g_spareBuffer;
 
 } // namespace
 
@@ -30,7 +32,10 @@ bool CXmlWriter::Open(const std::string& path, const std::string& rootName)
         return false;
     m_open = true;
     m_rootName = rootName;
-    m_buffer.swap(t_spareBuffer);
+    {
+        std::lock_guard lock(g_spareLock);
+        m_buffer.swap(g_spareBuffer);
+    }
     m_buffer.clear();
     // A list is mostly saved over its previous version, of about its size: room for that from the start spares
     // the copies of a growing buffer. No more than the largest list file the reader takes, whatever was there.
@@ -94,7 +99,11 @@ bool CXmlWriter::Close()
     // Nothing follows the last line end.
     const bool committed = m_file.Commit(m_buffer);
     m_buffer.clear();
-    t_spareBuffer.swap(m_buffer);
+    {
+        std::lock_guard lock(g_spareLock);
+        if (m_buffer.capacity() > g_spareBuffer.capacity())
+            g_spareBuffer.swap(m_buffer);
+    }
     return committed;
 }
 

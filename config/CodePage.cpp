@@ -2,11 +2,13 @@
 #include "config/CodePage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <mutex>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -88,26 +90,34 @@ private:
 #endif
 
 // The system's conversion of single characters, each asked once and then kept in a table. CP949 keeps no state
-// between characters, so a text converted character by character is what the system makes of the whole.
+// between characters, so a text converted character by character is what the system makes of the whole. Any
+// thread may use it: an answer sits in one atomic word, and the system is asked under a lock.
 class CharacterConverter {
 public:
     // What one character converts to: up to three bytes, or nothing when the system refuses it or drops it.
     struct Answer {
-        uint8_t size = kUnasked;
+        uint8_t size = 0;
         char bytes[3] = {};
     };
 
     // A table of `slots` answers, for characters the caller numbers from 0.
-    CharacterConverter(Direction direction, size_t slots) : m_system(direction), m_answers(slots) {}
+    CharacterConverter(Direction direction, size_t slots)
+        : m_system(direction), m_answers(std::make_unique<std::atomic<uint32_t>[]>(slots))
+    {
+        for (size_t slot = 0; slot < slots; ++slot)
+            m_answers[slot].store(kUnasked, std::memory_order_relaxed);
+    }
 
     bool Valid() const { return m_system.Valid(); }
 
     // The answer for `character`, whose number in the table is `slot`.
-    const Answer& Convert(size_t slot, std::string_view character)
+    Answer Convert(size_t slot, std::string_view character)
     {
-        Answer& answer = m_answers[slot];
-        if (answer.size == kUnasked)
-            answer = Ask(character);
+        const uint32_t word = m_answers[slot].load(std::memory_order_relaxed);
+        if (word != kUnasked)
+            return std::bit_cast<Answer>(word);
+        const Answer answer = Ask(character);
+        m_answers[slot].store(std::bit_cast<uint32_t>(answer), std::memory_order_relaxed);
         return answer;
     }
 
@@ -115,31 +125,35 @@ public:
     Answer Ask(std::string_view character)
     {
         Answer answer;
+        std::lock_guard lock(m_lock);
         answer.size = static_cast<uint8_t>(m_system.Convert(character, answer.bytes, sizeof answer.bytes));
         return answer;
     }
 
 private:
-    static constexpr uint8_t kUnasked = 0xFF;
+    static_assert(sizeof(Answer) == sizeof(uint32_t));
+    // No answer has this size.
+    static constexpr uint32_t kUnasked = std::bit_cast<uint32_t>(Answer{0xFF, {}});
 
+    std::mutex m_lock;
     SystemConversion m_system;
-    std::vector<Answer> m_answers;
+    std::unique_ptr<std::atomic<uint32_t>[]> m_answers;
 };
 
-// The thread's converters, kept for its later conversions: opening a conversion and making a table cost more than
-// converting a short list.
+// The process's converters, made on first use and kept: opening a conversion and making a table cost more than
+// converting a short list. Never destroyed, so that no conversion at exit finds them gone.
 CharacterConverter& Encoding()
 {
     // Every character of the Basic Multilingual Plane has its slot; CP949 has none beyond it.
-    thread_local CharacterConverter converter(Direction::ToCp949, 0x10000);
-    return converter;
+    static auto* converter = new CharacterConverter(Direction::ToCp949, 0x10000);
+    return *converter;
 }
 
 CharacterConverter& Decoding()
 {
     // A slot for each pair of a byte above ASCII and the byte after it.
-    thread_local CharacterConverter converter(Direction::FromCp949, 0x8000);
-    return converter;
+    static auto* converter = new CharacterConverter(Direction::FromCp949, 0x8000);
+    return *converter;
 }
 
 // The length of the UTF-8 character at the front of `text`, and its code point; 0 when it is not valid.
@@ -313,7 +327,7 @@ std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
             return std::nullopt;
         const auto first = static_cast<unsigned char>(bytes[0]);
         const auto second = static_cast<unsigned char>(bytes[1]);
-        const CharacterConverter::Answer& answer = converter.Convert((first - 0x80u) << 8 | second, bytes.substr(0, 2));
+        const CharacterConverter::Answer answer = converter.Convert((first - 0x80u) << 8 | second, bytes.substr(0, 2));
         if (answer.size == 0)
             return std::nullopt;
         out.append(answer.bytes, answer.size);

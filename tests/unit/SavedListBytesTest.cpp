@@ -38,6 +38,7 @@ TEST(SavedListBytes, SameOnEveryPlatform)
     fs::current_path(start);
     // The loaded file is a copy: every change is written back to the list file the dialog has loaded.
     fs::copy_file(fs::path(kTestDataDir) / "windows-three.xml", start / "loaded.xml");
+    fs::permissions(start / "loaded.xml", fs::perms::owner_write, fs::perm_options::add);
     const std::string expected = ReadBytes(fs::path(kTestDataDir) / "dialog-saved.xml");
     ASSERT_FALSE(expected.empty());
 

@@ -16,9 +16,9 @@ constexpr size_t kAlignment = alignof(std::max_align_t);
 constexpr size_t kMaxSpareBlocks = 16;
 
 struct Block {
-    // Messages not yet freed, plus one while a producer thread still carves from the block.
+    // Messages not yet freed, plus one while the block is the one messages are carved from.
     std::atomic<size_t> Live{1};
-    size_t Used = 0; // touched by the carving thread only
+    size_t Used = 0; // under the store's lock
     Block* NextSpare = nullptr;
     bool Oversized = false; // holds one message too large for a block, and goes back to the heap
 };
@@ -31,103 +31,120 @@ struct alignas(kAlignment) Header {
 constexpr size_t kDataOffset = (sizeof(Block) + kAlignment - 1) / kAlignment * kAlignment;
 constexpr size_t kCapacity = kBlockBytes - kDataOffset;
 
-// Never destroyed: threads may free messages while the program's static objects are being torn down.
-std::mutex& SpareLock()
-{
-    static auto* lock = new std::mutex;
-    return *lock;
-}
-Block* g_spares = nullptr;
-size_t g_spareCount = 0;
-
 char* DataOf(Block* block)
 {
     return reinterpret_cast<char*>(block) + kDataOffset;
 }
 
-Block* TakeBlock()
-{
+// The blocks of the process. Never destroyed: threads may still free messages while the program's static objects
+// are being torn down. (No thread-local state either: some runtimes destroy it in an order that cannot be relied on.)
+class Store {
+public:
+    static Store& Instance()
     {
-        std::lock_guard lock(SpareLock());
-        if (Block* block = g_spares) {
-            g_spares = block->NextSpare;
-            --g_spareCount;
+        static auto* store = new Store;
+        return *store;
+    }
+
+    void* Allocate(size_t bytes)
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_current || m_current->Used + bytes > kCapacity) {
+            Block* fresh = TakeBlock();
+            if (m_current)
+                ReleaseLocked(m_current);
+            m_current = fresh;
+        }
+        m_current->Live.fetch_add(1, std::memory_order_relaxed);
+        void* at = DataOf(m_current) + m_current->Used;
+        m_current->Used += bytes;
+        return new (at) Header{m_current} + 1;
+    }
+
+    void Release(Block* block) noexcept
+    {
+        if (block->Live.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        if (block->Oversized) {
+            Destroy(block);
+            return;
+        }
+        std::lock_guard lock(m_lock);
+        KeepOrDestroy(block);
+    }
+
+private:
+    // A spare block, or a new one.
+    Block* TakeBlock()
+    {
+        if (Block* block = m_spares) {
+            m_spares = block->NextSpare;
+            --m_spareCount;
             block->Live.store(1, std::memory_order_relaxed);
             block->Used = 0;
             block->NextSpare = nullptr;
             return block;
         }
+        void* memory = std::malloc(kBlockBytes);
+        if (!memory)
+            throw std::bad_alloc();
+        // Every page is faulted in here, once, rather than one at a time by later log calls. A write to each page
+        // does it; a zero fill would not, as the compiler may turn malloc and memset into calloc, which leaves
+        // fresh pages untouched.
+        auto* bytes = static_cast<volatile char*>(memory);
+        for (size_t at = 0; at < kBlockBytes; at += 4096)
+            bytes[at] = 0;
+        return new (memory) Block;
     }
-    void* memory = std::malloc(kBlockBytes);
-    if (!memory)
-        throw std::bad_alloc();
-    // Every page is faulted in here, once, rather than one at a time by later log calls. A write to each page
-    // does it; a zero fill would not, as the compiler may turn malloc and memset into calloc, which leaves fresh
-    // pages untouched.
-    auto* bytes = static_cast<volatile char*>(memory);
-    for (size_t at = 0; at < kBlockBytes; at += 4096)
-        bytes[at] = 0;
-    return new (memory) Block;
-}
 
-void ReleaseBlock(Block* block) noexcept
-{
-    if (block->Live.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    if (!block->Oversized) {
-        std::lock_guard lock(SpareLock());
-        if (g_spareCount < kMaxSpareBlocks) {
-            block->NextSpare = g_spares;
-            g_spares = block;
-            ++g_spareCount;
-            return;
+    void ReleaseLocked(Block* block) noexcept
+    {
+        if (block->Live.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            KeepOrDestroy(block);
+    }
+
+    void KeepOrDestroy(Block* block) noexcept
+    {
+        if (m_spareCount < kMaxSpareBlocks) {
+            block->NextSpare = m_spares;
+            m_spares = block;
+            ++m_spareCount;
+        } else {
+            Destroy(block);
         }
     }
-    block->~Block();
-    std::free(block);
-}
 
-// The block the calling thread carves from; given up when the thread ends.
-struct CurrentBlock {
-    Block* Carving = nullptr;
-    ~CurrentBlock()
+    static void Destroy(Block* block) noexcept
     {
-        if (Carving)
-            ReleaseBlock(Carving);
+        block->~Block();
+        std::free(block);
     }
+
+    std::mutex m_lock;
+    Block* m_current = nullptr;
+    Block* m_spares = nullptr;
+    size_t m_spareCount = 0;
 };
-thread_local CurrentBlock t_current;
 
 } // namespace
 
 void* AllocateMessage(size_t size)
 {
     const size_t bytes = (sizeof(Header) + size + kAlignment - 1) / kAlignment * kAlignment;
-    if (bytes > kCapacity / 4) {
-        void* memory = std::malloc(kDataOffset + bytes);
-        if (!memory)
-            throw std::bad_alloc();
-        auto* own = new (memory) Block;
-        own->Oversized = true;
-        return new (DataOf(own)) Header{own} + 1;
-    }
-    Block* block = t_current.Carving;
-    if (!block || block->Used + bytes > kCapacity) {
-        Block* fresh = TakeBlock();
-        if (block)
-            ReleaseBlock(block);
-        t_current.Carving = block = fresh;
-    }
-    block->Live.fetch_add(1, std::memory_order_relaxed);
-    auto* header = new (DataOf(block) + block->Used) Header{block};
-    block->Used += bytes;
-    return header + 1;
+    if (bytes <= kCapacity / 4)
+        return Store::Instance().Allocate(bytes);
+    void* memory = std::malloc(kDataOffset + bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    auto* own = new (memory) Block;
+    own->Oversized = true;
+    return new (DataOf(own)) Header{own} + 1;
 }
 
 void FreeMessage(void* message) noexcept
 {
     if (message)
-        ReleaseBlock((static_cast<Header*>(message) - 1)->Owner);
+        Store::Instance().Release((static_cast<Header*>(message) - 1)->Owner);
 }
 
 } // namespace Vorn
