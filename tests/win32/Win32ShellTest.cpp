@@ -25,18 +25,19 @@ std::string ReadBytes(const fs::path& file)
     return bytes.str();
 }
 
-// A started program may still run in the folder for a moment after it has written its record, and Windows keeps a
-// process's working folder from being removed.
-void RemoveWhenFree(const fs::path& dir)
+// A started program may still run in the folder for a moment after it has written its record (under Wine, with a
+// console host beside it), and Windows keeps a process's working folder from being removed. False when the folder
+// is still there after half a minute.
+bool RemoveWhenFree(const fs::path& dir)
 {
     std::error_code error;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         fs::remove_all(dir, error);
         if (!error)
-            return;
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    FAIL() << "cannot remove " << dir.string() << ": " << error.message();
+    return false;
 }
 
 TEST(Win32Text, RoundTripsTextsOutsideCp949)
@@ -54,10 +55,11 @@ protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / fs::path(u8"quillrun-shell-😀 폴더");
-        RemoveWhenFree(m_dir);
+        ASSERT_TRUE(RemoveWhenFree(m_dir)) << "a folder left by an earlier run is in use: " << m_dir.string();
         fs::create_directories(m_dir);
     }
-    void TearDown() override { RemoveWhenFree(m_dir); }
+    // Tidying up is not what is tested: a folder still in use is left to the next run's start, which waits for it.
+    void TearDown() override { (void)RemoveWhenFree(m_dir); }
 
     std::string Utf8(const fs::path& path) const { return Platform::Narrow(path.wstring()); }
 
