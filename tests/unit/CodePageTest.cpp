@@ -80,6 +80,34 @@ TEST(CodePage, EveryCp949CharacterGivesIconvsBytesAndBack)
     EXPECT_EQ(Config::Cp949ToUtf8(cp949), utf8);
 }
 
+// Attribute text converts a slice at a time: markup, Hangul and characters CP949 lacks come out the same wherever
+// they fall, a character across a slice's end included, and the plain conversion of the same text agrees.
+TEST(CodePage, EscapedTextConvertsTheSameAcrossSlices)
+{
+    const std::string piece = "a&b<c\"메😀 ";
+    const std::string cp949Piece = "a&amp;b&lt;c&quot;\xB8\xDE&#x1F600; ";
+    for (const size_t lead : {0u, 1u, 2u, 3u, 509u, 510u, 511u}) {
+        SCOPED_TRACE(lead);
+        std::string text(lead, 'x');
+        std::string expected(lead, 'x');
+        for (int i = 0; i < 200; ++i) {
+            text += piece;
+            expected += cp949Piece;
+        }
+        std::string out = "kept ";
+        Config::AppendEscapedCp949(out, text);
+        EXPECT_EQ(out, "kept " + expected);
+        // Without escaping, only the markup differs.
+        std::string plain;
+        Config::AppendCp949(plain, text);
+        EXPECT_EQ(plain, Config::Utf8ToCp949(text));
+        EXPECT_EQ(plain.find("&amp;"), std::string::npos);
+    }
+    std::string invalid;
+    Config::AppendEscapedCp949(invalid, "\xFF<");
+    EXPECT_EQ(invalid, "&#xFFFD;&lt;");
+}
+
 TEST(CodePage, BytesThatAreNotCp949GiveNothing)
 {
     EXPECT_EQ(Config::Cp949ToUtf8("\xFF\xFF"), std::nullopt);
