@@ -113,6 +113,7 @@ bool CAtomicFile::Open(const std::string& path)
 {
     Discard();
     m_error = 0;
+    m_replacedSize = 0;
     m_target = path;
 
     std::wstring target = Utf8ToUtf16(path);
@@ -142,6 +143,9 @@ bool CAtomicFile::Open(const std::string& path)
             m_error = LastError();
             return false;
         }
+        LARGE_INTEGER size;
+        if (GetFileSizeEx(existing, &size))
+            m_replacedSize = static_cast<size_t>(size.QuadPart);
         CloseHandle(existing);
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         m_error = LastError();

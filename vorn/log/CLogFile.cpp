@@ -2,6 +2,7 @@
 #include "vorn/log/CLogFile.h"
 
 #include "vorn/Path.h"
+#include "vorn/detail/SignalSafe.h"
 #include "vorn/log/WriterFault.h"
 
 #include <cerrno>
@@ -85,24 +86,18 @@ bool WriteAll(int file, const char* data, size_t size)
 // "HH:MM:SS,mmm" and a tab.
 constexpr size_t kStampLength = 13;
 
-void PutDigits(char* at, unsigned value, int digits)
+// The stamp of a line, zero-terminated.
+void FormatStamp(const LocalTime& time, char (&stamp)[kStampLength + 1])
 {
-    for (int i = digits - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-}
-
-void FormatStamp(const LocalTime& time, char* stamp)
-{
-    PutDigits(stamp, time.Hour, 2);
-    stamp[2] = ':';
-    PutDigits(stamp + 3, time.Minute, 2);
-    stamp[5] = ':';
-    PutDigits(stamp + 6, time.Second, 2);
-    stamp[8] = ',';
-    PutDigits(stamp + 9, time.Milliseconds, 3);
-    stamp[12] = '\t';
+    _private::BoundedText(stamp, sizeof stamp)
+        .AppendDecimal(time.Hour, 2)
+        .Append(":")
+        .AppendDecimal(time.Minute, 2)
+        .Append(":")
+        .AppendDecimal(time.Second, 2)
+        .Append(",")
+        .AppendDecimal(time.Milliseconds, 3)
+        .Append("\t");
 }
 
 // The text with its line feeds as the platform's line ends.
@@ -216,7 +211,7 @@ void CLogFile::Write(const LocalTime& time, std::string_view text)
     }
 
     // One write per line: the line is on disk, as far as this process goes, before the next message is taken.
-    char stamp[kStampLength];
+    char stamp[kStampLength + 1];
     FormatStamp(time, stamp);
     char line[256];
     bool written;

@@ -34,7 +34,9 @@ public:
 
 private:
     friend class CLogQueue;
-    QueuedMessage(const LogMessage& message) : m_level(message.Level), m_time(message.Time), m_length(message.Text.size()) {}
+    explicit QueuedMessage(const LogMessage& message)
+        : m_level(message.Level), m_time(message.Time), m_length(message.Text.size())
+    {}
 
     QueuedMessage* m_next = nullptr; // the queue's link
     uint32_t m_level;
