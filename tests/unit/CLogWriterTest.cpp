@@ -45,17 +45,19 @@ TEST_F(CLogWriterTest, CreatesTheConfiguredFolderAndWritesEachLevelToItsFile)
 
 TEST_F(CLogWriterTest, SecondTargetOfALevelIsRefused)
 {
-    Vorn::CLogWriter writer;
-    ASSERT_TRUE(writer.AddTarget("err", 3, Vorn::LogRotation::Day, "First"));
-    const uint64_t faults = Vorn::WriterFaultCount();
-    EXPECT_FALSE(writer.AddTarget("other", 3, Vorn::LogRotation::Hour, "Second"));
-    EXPECT_EQ(Vorn::WriterFaultCount(), faults + 1);
-    EXPECT_EQ(Vorn::LastWriterFault(), Vorn::kFaultInvalidHandle);
     g_now = At(1, 0, 0, 0);
-    writer.Enqueue(Message(3, "x"));
-    writer.RequestStop();
-    writer.Close();
-    EXPECT_THAT(Files("Log"), testing::IsEmpty()); // nothing opened until the worker writes
+    {
+        Vorn::CLogWriter writer;
+        ASSERT_TRUE(writer.AddTarget("err", 3, Vorn::LogRotation::Day, "First"));
+        const uint64_t faults = Vorn::WriterFaultCount();
+        EXPECT_FALSE(writer.AddTarget("other", 3, Vorn::LogRotation::Hour, "Second"));
+        EXPECT_EQ(Vorn::WriterFaultCount(), faults + 1);
+        EXPECT_EQ(Vorn::LastWriterFault(), Vorn::kFaultInvalidHandle);
+        writer.Enqueue(Message(3, "x"));
+    }
+    // The first target stays: the level's message is in its file, and the refused one made none.
+    EXPECT_THAT(Files("Log"), ElementsAre("First_20240131.err"));
+    EXPECT_THAT(Lines("Log/First_20240131.err"), ElementsAre("01:00:00,000\tx"));
 }
 
 TEST_F(CLogWriterTest, MessagesWithoutATargetAreDroppedAndTheRestWritten)
