@@ -387,13 +387,14 @@ void CQuillrunDlg::SaveConfig(const std::string& path)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const ShortcutEntry& entry = m_entries[i];
         // An entry's texts lie a quarter of a kilobyte apart, and a long list is far larger than the caches:
-        // the ones a few entries on are asked for early.
+        // the ones a few entries on are asked for early, their first two cache lines each, as most texts start
+        // in one line and end in the next.
         if (i + 8 < m_entries.size()) {
             const ShortcutEntry& ahead = m_entries[i + 8];
-            __builtin_prefetch(ahead.Path);
-            __builtin_prefetch(ahead.Folder);
-            __builtin_prefetch(ahead.Name);
-            __builtin_prefetch(ahead.Parameter);
+            for (const char* text : {ahead.Path, ahead.Folder, ahead.Name, ahead.Parameter}) {
+                __builtin_prefetch(text);
+                __builtin_prefetch(text + 64);
+            }
         }
         writer.StartEmptyElement("ShortCut");
         writer.WriteAttribute("Path", entry.Path);

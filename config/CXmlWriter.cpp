@@ -5,19 +5,35 @@
 #include "config/ListFileReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace Config {
 
 namespace {
 
-constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>";
-constexpr const char* kLineEnd = "\r\n";
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>";
+constexpr std::string_view kLineEnd = "\r\n";
 
-// The buffer of the last save, kept for the next one: a list is saved again after every change, and for a long
+char* Copy(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The document of the last save, kept for the next one: a list is saved again after every change, and for a long
 // list, filling fresh memory costs more than all the rest of the save.
-std::mutex g_spareLock;
-std::string g_spareBuffer;
+struct SpareText {
+    std::mutex lock;
+    std::unique_ptr<char[]> text;
+    size_t capacity = 0;
+};
+
+SpareText& Spare()
+{
+    static SpareText spare;
+    return spare;
+}
 
 } // namespace
 
@@ -33,61 +49,78 @@ bool CXmlWriter::Open(const std::string& path, const std::string& rootName)
     m_open = true;
     m_rootName = rootName;
     {
-        std::lock_guard lock(g_spareLock);
-        m_buffer.swap(g_spareBuffer);
+        SpareText& spare = Spare();
+        std::lock_guard lock(spare.lock);
+        m_text.swap(spare.text);
+        std::swap(m_capacity, spare.capacity);
     }
-    m_buffer.clear();
+    m_size = 0;
     // A list is mostly saved over its previous version, of about its size: room for that from the start spares
     // the copies of a growing buffer. No more than the largest list file the reader takes, whatever was there.
     const size_t replaced = std::min(m_file.ReplacedSize(), kMaxListFileSize);
-    m_buffer.reserve(replaced + replaced / 8);
-    m_buffer.append(kDeclaration).append(kLineEnd);
+    Room(replaced + replaced / 8);
+    Wrote(Copy(Copy(Room(kDeclaration.size() + kLineEnd.size()), kDeclaration), kLineEnd));
     StartElement(rootName);
     return true;
 }
 
-void CXmlWriter::Indent(int levels)
+void CXmlWriter::Grow(size_t bytes)
 {
-    m_buffer.append(static_cast<size_t>(levels > 0 ? levels : 0), '\t');
+    const size_t capacity = std::max(m_size + bytes, m_capacity * 2);
+    auto text = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size != 0)
+        std::memcpy(text.get(), m_text.get(), m_size);
+    m_text = std::move(text);
+    m_capacity = capacity;
+}
+
+void CXmlWriter::WriteTagStart(int levels, std::string_view opening, std::string_view name)
+{
+    const auto tabs = static_cast<size_t>(levels > 0 ? levels : 0);
+    char* at = Room(tabs + opening.size() + Cp949Room(name.size()));
+    at = std::fill_n(at, tabs, '\t');
+    Wrote(WriteCp949(Copy(at, opening), name));
+}
+
+void CXmlWriter::WriteLineEnd(std::string_view closing)
+{
+    Wrote(Copy(Copy(Room(closing.size() + kLineEnd.size()), closing), kLineEnd));
 }
 
 void CXmlWriter::StartElement(std::string_view name)
 {
-    Indent(m_depth);
-    m_buffer.append("<");
-    AppendText(name);
-    m_buffer.append(">").append(kLineEnd);
+    WriteTagStart(m_depth, "<", name);
+    WriteLineEnd(">");
     ++m_depth;
 }
 
 void CXmlWriter::EndElement(std::string_view name)
 {
     --m_depth;
-    Indent(m_depth);
-    m_buffer.append("</");
-    AppendText(name);
-    m_buffer.append(">").append(kLineEnd);
+    WriteTagStart(m_depth, "</", name);
+    WriteLineEnd(">");
 }
 
 void CXmlWriter::StartEmptyElement(std::string_view name)
 {
-    Indent(m_depth);
-    m_buffer.append("<");
-    AppendText(name);
+    WriteTagStart(m_depth, "<", name);
 }
 
 void CXmlWriter::WriteAttribute(std::string_view name, const char* value)
 {
-    m_buffer.push_back(' ');
-    AppendText(name);
-    m_buffer.append(" = \"");
-    AppendEscapedCp949(m_buffer, value);
-    m_buffer.push_back('"');
+    constexpr std::string_view kEquals = " = \"";
+    const std::string_view text(value);
+    char* at = Room(1 + Cp949Room(name.size()) + kEquals.size() + Cp949Room(text.size()) + 1);
+    *at++ = ' ';
+    at = Copy(WriteCp949(at, name), kEquals);
+    at = WriteEscapedCp949(at, text);
+    *at++ = '"';
+    Wrote(at);
 }
 
 void CXmlWriter::EndEmptyElement()
 {
-    m_buffer.append("/>").append(kLineEnd);
+    WriteLineEnd("/>");
 }
 
 bool CXmlWriter::Close()
@@ -97,12 +130,15 @@ bool CXmlWriter::Close()
     m_open = false;
     EndElement(m_rootName);
     // Nothing follows the last line end.
-    const bool committed = m_file.Commit(m_buffer);
-    m_buffer.clear();
+    const bool committed = m_file.Commit(std::string_view(m_text.get(), m_size));
+    m_size = 0;
     {
-        std::lock_guard lock(g_spareLock);
-        if (m_buffer.capacity() > g_spareBuffer.capacity())
-            g_spareBuffer.swap(m_buffer);
+        SpareText& spare = Spare();
+        std::lock_guard lock(spare.lock);
+        if (m_capacity > spare.capacity) {
+            m_text.swap(spare.text);
+            std::swap(m_capacity, spare.capacity);
+        }
     }
     return committed;
 }

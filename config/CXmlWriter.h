@@ -7,6 +7,8 @@
 #include "config/CodePage.h"
 #include "vorn/CAtomicFile.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,13 +39,26 @@ public:
     int Error() const { return m_file.Error(); }
 
 private:
-    void Indent(int levels);
-    void AppendText(std::string_view text) { AppendCp949(m_buffer, text); }
+    // Where the next `bytes` bytes of the document go; Wrote says where they ended.
+    char* Room(size_t bytes)
+    {
+        if (m_capacity - m_size < bytes)
+            Grow(bytes);
+        return m_text.get() + m_size;
+    }
+    void Wrote(const char* end) { m_size = static_cast<size_t>(end - m_text.get()); }
+    void Grow(size_t bytes);
+    // A line's start: `levels` tabs, then the tag's opening and its converted name.
+    void WriteTagStart(int levels, std::string_view opening, std::string_view name);
+    void WriteLineEnd(std::string_view closing);
 
     int m_depth = 0;
     Vorn::CAtomicFile m_file;
     bool m_open = false;
-    std::string m_buffer;
+    // The document so far, in the file's code page.
+    std::unique_ptr<char[]> m_text;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
     std::string m_rootName;
 };
 

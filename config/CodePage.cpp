@@ -10,6 +10,10 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -94,10 +98,32 @@ private:
 // thread may use it: an answer sits in one atomic word, and the system is asked under a lock.
 class CharacterConverter {
 public:
-    // What one character converts to: up to three bytes, or nothing when the system refuses it or drops it.
-    struct Answer {
-        uint8_t size = 0;
-        char bytes[3] = {};
+    // What one character converts to: up to three bytes, or nothing when the system refuses it or drops it. All
+    // of it is one word, the size in its low byte and the bytes above it, so that a table slot holds it whole.
+    class Answer {
+    public:
+        Answer() = default;
+        Answer(size_t size, const char* bytes)
+            : m_word(static_cast<uint32_t>(size))
+        {
+            for (size_t i = 0; i < size; ++i)
+                m_word |= uint32_t{static_cast<unsigned char>(bytes[i])} << (8 * (i + 1));
+        }
+        explicit Answer(uint32_t word) : m_word(word) {}
+
+        size_t Size() const { return m_word & 0xFF; }
+        uint32_t Word() const { return m_word; }
+        // Writes the bytes at `out`, which has room for three; the end of them.
+        char* WriteTo(char* out) const
+        {
+            out[0] = static_cast<char>(m_word >> 8);
+            out[1] = static_cast<char>(m_word >> 16);
+            out[2] = static_cast<char>(m_word >> 24);
+            return out + Size();
+        }
+
+    private:
+        uint32_t m_word = 0;
     };
 
     // A table of `slots` answers, for characters the caller numbers from 0.
@@ -115,25 +141,23 @@ public:
     {
         const uint32_t word = m_answers[slot].load(std::memory_order_relaxed);
         if (word != kUnasked)
-            return std::bit_cast<Answer>(word);
+            return Answer(word);
         const Answer answer = Ask(character);
-        m_answers[slot].store(std::bit_cast<uint32_t>(answer), std::memory_order_relaxed);
+        m_answers[slot].store(answer.Word(), std::memory_order_relaxed);
         return answer;
     }
 
     // The answer for `character`, asked of the system every time.
     Answer Ask(std::string_view character)
     {
-        Answer answer;
+        char bytes[3];
         std::lock_guard lock(m_lock);
-        answer.size = static_cast<uint8_t>(m_system.Convert(character, answer.bytes, sizeof answer.bytes));
-        return answer;
+        return Answer(m_system.Convert(character, bytes, sizeof bytes), bytes);
     }
 
 private:
-    static_assert(sizeof(Answer) == sizeof(uint32_t));
     // No answer has this size.
-    static constexpr uint32_t kUnasked = std::bit_cast<uint32_t>(Answer{0xFF, {}});
+    static constexpr uint32_t kUnasked = 0xFF;
 
     std::mutex m_lock;
     SystemConversion m_system;
@@ -157,7 +181,7 @@ CharacterConverter& Decoding()
 }
 
 // The length of the UTF-8 character at the front of `text`, and its code point; 0 when it is not valid.
-size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
+inline size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     if (text.empty())
@@ -243,57 +267,156 @@ bool IsValidUtf8(std::string_view text)
 
 namespace {
 
-template <bool escapeMarkup> void AppendConverted(std::string& out, std::string_view text)
+// The plain copies below read text eight and sixteen bytes at a time and take the first byte from the lowest
+// bits of a word.
+static_assert(std::endian::native == std::endian::little);
+
+// The positions, one bit each, of the bytes among the 16 at `block` that a plain copy cannot take: bytes above
+// ASCII, and with `escapeMarkup` the markup characters.
+template <bool escapeMarkup> unsigned SpecialBytes(const char* block)
 {
-    // Every byte becomes at most eight ("&#xFFFD;" for a byte that is no character): a slice of the text
-    // converts into a buffer on the stack without a check per byte, and is appended at once.
-    constexpr size_t kSlice = 512;
-    constexpr size_t kLongestCharacter = sizeof "&#x10FFFF;";
-    char converted[kSlice * 8 + kLongestCharacter];
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    __m128i special = bytes; // the top bit of each byte
+    if constexpr (escapeMarkup) {
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+#else
+    unsigned special = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        const auto byte = static_cast<unsigned char>(block[i]);
+        if (byte >= 0x80 || (escapeMarkup && (byte == '&' || byte == '<' || byte == '"')))
+            special |= 1u << i;
+    }
+    return special;
+#endif
+}
+
+// The same for the eight bytes of `word`, as the top bit of each byte. Of the bits, only the lowest is sure: a
+// byte just above a special one may be marked too.
+template <bool escapeMarkup> uint64_t SpecialBytes(uint64_t word)
+{
+    constexpr uint64_t kLow = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    const auto zeroBytes = [](uint64_t x) { return (x - kLow) & ~x & kHigh; };
+    uint64_t special = word & kHigh;
+    if constexpr (escapeMarkup)
+        special |= zeroBytes(word ^ (kLow * '&')) | zeroBytes(word ^ (kLow * '<')) | zeroBytes(word ^ (kLow * '"'));
+    return special;
+}
+
+// The `size` bytes at `bytes`, fewer than eight, as the low bytes of a word, the rest zero: two loads that may
+// overlap, as the same bytes land in the same places.
+uint64_t LoadShort(const char* bytes, size_t size)
+{
+    const auto at = [&](size_t i) { return uint64_t{static_cast<unsigned char>(bytes[i])}; };
+    if (size >= 4) {
+        uint32_t low;
+        uint32_t high;
+        std::memcpy(&low, bytes, sizeof low);
+        std::memcpy(&high, bytes + size - 4, sizeof high);
+        return low | uint64_t{high} << (8 * (size - 4));
+    }
+    if (size == 0)
+        return 0;
+    return at(0) | at(size / 2) << (8 * (size / 2)) | at(size - 1) << (8 * (size - 1));
+}
+
+// Copies the bytes at `in` up to the first one SpecialBytes marks, or up to `end`, to `out`; `out` has room for
+// 16 bytes beyond the copy.
+template <bool escapeMarkup> void CopyPlainRun(const char* start, const char*& in, const char* end, char*& out)
+{
+    const auto advance = [&](size_t plain) {
+        in += plain;
+        out += plain;
+    };
+    while (end - in >= 16) {
+        std::memcpy(out, in, 16);
+        if (const unsigned special = SpecialBytes<escapeMarkup>(in))
+            return advance(static_cast<size_t>(std::countr_zero(special)));
+        advance(16);
+    }
+    // The last few: eight, then what is left.
+    uint64_t word;
+    if (end - in >= 8) {
+        std::memcpy(&word, in, sizeof word);
+        std::memcpy(out, &word, sizeof word);
+        if (const uint64_t special = SpecialBytes<escapeMarkup>(word))
+            return advance(static_cast<size_t>(std::countr_zero(special)) / 8);
+        advance(8);
+    }
+    const auto left = static_cast<size_t>(end - in);
+    if (end - start >= 8) {
+        std::memcpy(&word, end - 8, sizeof word);
+        word = left == 0 ? 0 : word >> (8 * (8 - left));
+    } else {
+        word = LoadShort(in, left);
+    }
+    std::memcpy(out, &word, sizeof word);
+    // The byte after the last counts as special: zero bytes are not.
+    const uint64_t special = SpecialBytes<escapeMarkup>(word) | uint64_t{0x80} << (8 * left);
+    advance(static_cast<size_t>(std::countr_zero(special)) / 8);
+}
+
+template <bool escapeMarkup> char* WriteConverted(char* out, std::string_view text)
+{
+    CharacterConverter& converter = Encoding();
+    const bool converting = converter.Valid();
     const char* in = text.data();
     const char* const end = in + text.size();
-    while (in < end) {
-        const char* const sliceEnd = in + std::min<size_t>(kSlice, static_cast<size_t>(end - in));
-        char* at = converted;
-        while (in < sliceEnd) {
-            const auto byte = static_cast<unsigned char>(*in);
-            if (byte < 0x80) {
-                if (escapeMarkup && (byte == '&' || byte == '<' || byte == '"')) {
-                    const std::string_view entity = byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&quot;";
-                    std::memcpy(at, entity.data(), entity.size());
-                    at += entity.size();
-                } else {
-                    *at++ = static_cast<char>(byte);
-                }
-                ++in;
-                continue;
-            }
-            // A character may run past the slice, never past the text.
-            const std::string_view rest(in, static_cast<size_t>(end - in));
-            char32_t codePoint = 0xFFFD;
-            const size_t length = DecodeUtf8(rest, codePoint);
-            in += length == 0 ? 1 : length;
-            CharacterConverter::Answer answer;
-            CharacterConverter& converter = Encoding();
-            if (length != 0 && converter.Valid()) {
-                const std::string_view character = rest.substr(0, length);
-                answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
-            }
-            if (answer.size != 0) {
-                // Three bytes always fit; the size says how many count.
-                std::memcpy(at, answer.bytes, sizeof answer.bytes);
-                at += answer.size;
-            } else {
-                // A character CP949 does not have, or one the system drops without a word (the tag characters): its
-                // reference instead, so that nothing is lost.
-                at += std::snprintf(at, kLongestCharacter, "&#x%X;", static_cast<unsigned>(codePoint));
-            }
+    for (;;) {
+        CopyPlainRun<escapeMarkup>(text.data(), in, end, out);
+        if (in == end)
+            return out;
+        const auto byte = static_cast<unsigned char>(*in);
+        if (byte < 0x80) {
+            const std::string_view entity = byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&quot;";
+            std::memcpy(out, entity.data(), entity.size());
+            out += entity.size();
+            ++in;
+            continue;
         }
-        out.append(converted, static_cast<size_t>(at - converted));
+        const std::string_view rest(in, static_cast<size_t>(end - in));
+        char32_t codePoint = 0xFFFD;
+        const size_t length = DecodeUtf8(rest, codePoint);
+        in += length == 0 ? 1 : length;
+        CharacterConverter::Answer answer;
+        if (length != 0 && converting) {
+            const std::string_view character = rest.substr(0, length);
+            answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
+        }
+        if (answer.Size() != 0) {
+            out = answer.WriteTo(out);
+        } else {
+            // A character CP949 does not have, a byte that is no character, or a character the system drops
+            // without a word (the tag characters): its reference instead, so that nothing is lost.
+            out += std::snprintf(out, sizeof "&#x10FFFF;", "&#x%X;", static_cast<unsigned>(codePoint));
+        }
     }
 }
 
+template <bool escapeMarkup> void AppendConverted(std::string& out, std::string_view text)
+{
+    const size_t start = out.size();
+    out.resize(start + Cp949Room(text.size()));
+    char* const end = WriteConverted<escapeMarkup>(out.data() + start, text);
+    out.resize(static_cast<size_t>(end - out.data()));
+}
+
 } // namespace
+
+char* WriteCp949(char* out, std::string_view text)
+{
+    return WriteConverted<false>(out, text);
+}
+
+char* WriteEscapedCp949(char* out, std::string_view text)
+{
+    return WriteConverted<true>(out, text);
+}
 
 void AppendCp949(std::string& out, std::string_view text)
 {
@@ -328,9 +451,10 @@ std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
         const auto first = static_cast<unsigned char>(bytes[0]);
         const auto second = static_cast<unsigned char>(bytes[1]);
         const CharacterConverter::Answer answer = converter.Convert((first - 0x80u) << 8 | second, bytes.substr(0, 2));
-        if (answer.size == 0)
+        if (answer.Size() == 0)
             return std::nullopt;
-        out.append(answer.bytes, answer.size);
+        char converted[3];
+        out.append(converted, static_cast<size_t>(answer.WriteTo(converted) - converted));
         bytes.remove_prefix(2);
     }
     return out;
