@@ -221,17 +221,17 @@ inline size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     return length;
 }
 
+// Text is read eight and sixteen bytes at a time below, its first byte in the lowest bits of a word.
+static_assert(std::endian::native == std::endian::little);
+
 // The length of the run of ASCII bytes at the front of `text`, looked at eight bytes at a time.
 size_t AsciiPrefix(std::string_view text)
 {
     size_t length = 0;
     for (uint64_t word; length + sizeof word <= text.size(); length += sizeof word) {
         std::memcpy(&word, text.data() + length, sizeof word);
-        if (const uint64_t high = word & 0x8080808080808080u) {
-            if constexpr (std::endian::native == std::endian::little)
-                return length + static_cast<size_t>(std::countr_zero(high)) / 8;
-            break;
-        }
+        if (const uint64_t high = word & 0x8080808080808080u)
+            return length + static_cast<size_t>(std::countr_zero(high)) / 8;
     }
     while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80)
         ++length;
@@ -266,10 +266,6 @@ bool IsValidUtf8(std::string_view text)
 }
 
 namespace {
-
-// The plain copies below read text eight and sixteen bytes at a time and take the first byte from the lowest
-// bits of a word.
-static_assert(std::endian::native == std::endian::little);
 
 // The positions, one bit each, of the bytes among the 16 at `block` that a plain copy cannot take: bytes above
 // ASCII, and with `escapeMarkup` the markup characters.
@@ -339,7 +335,7 @@ template <bool escapeMarkup> void CopyPlainRun(const char* start, const char*& i
             return advance(static_cast<size_t>(std::countr_zero(special)));
         advance(16);
     }
-    // The last few: eight, then what is left.
+    // The last few: eight, then the rest, from the eight bytes that end the text where it has that many.
     uint64_t word;
     if (end - in >= 8) {
         std::memcpy(&word, in, sizeof word);
