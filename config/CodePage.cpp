@@ -375,22 +375,25 @@ template <bool escapeMarkup> char* WriteConverted(char* out, std::string_view te
             ++in;
             continue;
         }
-        const std::string_view rest(in, static_cast<size_t>(end - in));
-        char32_t codePoint = 0xFFFD;
-        const size_t length = DecodeUtf8(rest, codePoint);
-        in += length == 0 ? 1 : length;
-        CharacterConverter::Answer answer;
-        if (length != 0 && converting) {
-            const std::string_view character = rest.substr(0, length);
-            answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
-        }
-        if (answer.Size() != 0) {
-            out = answer.WriteTo(out);
-        } else {
-            // A character CP949 does not have, a byte that is no character, or a character the system drops
-            // without a word (the tag characters): its reference instead, so that nothing is lost.
-            out += std::snprintf(out, sizeof "&#x10FFFF;", "&#x%X;", static_cast<unsigned>(codePoint));
-        }
+        // Characters beyond ASCII, as many as follow each other.
+        do {
+            const std::string_view rest(in, static_cast<size_t>(end - in));
+            char32_t codePoint = 0xFFFD;
+            const size_t length = DecodeUtf8(rest, codePoint);
+            in += length == 0 ? 1 : length;
+            CharacterConverter::Answer answer;
+            if (length != 0 && converting) {
+                const std::string_view character = rest.substr(0, length);
+                answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
+            }
+            if (answer.Size() != 0) {
+                out = answer.WriteTo(out);
+            } else {
+                // A character CP949 does not have, a byte that is no character, or a character the system drops
+                // without a word (the tag characters): its reference instead, so that nothing is lost.
+                out += std::snprintf(out, sizeof "&#x10FFFF;", "&#x%X;", static_cast<unsigned>(codePoint));
+            }
+        } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
     }
 }
 
