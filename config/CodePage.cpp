@@ -46,9 +46,9 @@ public:
         if (unitCount <= 0 || (!toCp949 && unitCount != 1))
             return 0;
         BOOL usedDefault = FALSE;
-        const int length = WideCharToMultiByte(toCp949 ? 949 : CP_UTF8, toCp949 ? WC_NO_BEST_FIT_CHARS : 0, units,
-                                               unitCount, out, static_cast<int>(room), nullptr,
-                                               toCp949 ? &usedDefault : nullptr);
+        const int length =
+            WideCharToMultiByte(toCp949 ? 949 : CP_UTF8, toCp949 ? WC_NO_BEST_FIT_CHARS : 0, units, unitCount, out,
+                                static_cast<int>(room), nullptr, toCp949 ? &usedDefault : nullptr);
         return length <= 0 || usedDefault ? 0 : static_cast<size_t>(length);
     }
 
@@ -103,8 +103,7 @@ public:
     class Answer {
     public:
         Answer() = default;
-        Answer(size_t size, const char* bytes)
-            : m_word(static_cast<uint32_t>(size))
+        Answer(size_t size, const char* bytes) : m_word(static_cast<uint32_t>(size))
         {
             for (size_t i = 0; i < size; ++i)
                 m_word |= uint32_t{static_cast<unsigned char>(bytes[i])} << (8 * (i + 1));
@@ -306,7 +305,7 @@ template <bool escapeMarkup> uint64_t SpecialBytes(uint64_t word)
 
 // The `size` bytes at `bytes`, fewer than eight, as the low bytes of a word, the rest zero: two loads that may
 // overlap, as the same bytes land in the same places.
-uint64_t LoadShort(const char* bytes, size_t size)
+[[gnu::always_inline]] inline uint64_t LoadShort(const char* bytes, size_t size)
 {
     const auto at = [&](size_t i) { return uint64_t{static_cast<unsigned char>(bytes[i])}; };
     if (size >= 4) {
@@ -323,7 +322,8 @@ uint64_t LoadShort(const char* bytes, size_t size)
 
 // Copies the bytes at `in` up to the first one SpecialBytes marks, or up to `end`, to `out`; `out` has room for
 // 16 bytes beyond the copy.
-template <bool escapeMarkup> void CopyPlainRun(const char* start, const char*& in, const char* end, char*& out)
+template <bool escapeMarkup>
+[[gnu::always_inline]] inline void CopyPlainRun(const char* start, const char*& in, const char* end, char*& out)
 {
     const auto advance = [&](size_t plain) {
         in += plain;
@@ -357,44 +357,53 @@ template <bool escapeMarkup> void CopyPlainRun(const char* start, const char*& i
     advance(static_cast<size_t>(std::countr_zero(special)) / 8);
 }
 
-template <bool escapeMarkup> char* WriteConverted(char* out, std::string_view text)
+// The rest of `text` from `in`, which is not plain: the entities and the characters beyond ASCII, and the plain
+// runs between them. Out of line, so that text that is plain all through pays for none of its set-up.
+template <bool escapeMarkup> [[gnu::noinline]] char* WriteSpecialRest(char* out, std::string_view text, const char* in)
 {
     CharacterConverter& converter = Encoding();
     const bool converting = converter.Valid();
-    const char* in = text.data();
-    const char* const end = in + text.size();
+    const char* const end = text.data() + text.size();
     for (;;) {
-        CopyPlainRun<escapeMarkup>(text.data(), in, end, out);
-        if (in == end)
-            return out;
         const auto byte = static_cast<unsigned char>(*in);
         if (byte < 0x80) {
             const std::string_view entity = byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&quot;";
             std::memcpy(out, entity.data(), entity.size());
             out += entity.size();
             ++in;
-            continue;
+        } else {
+            // Characters beyond ASCII, as many as follow each other.
+            do {
+                const std::string_view rest(in, static_cast<size_t>(end - in));
+                char32_t codePoint = 0xFFFD;
+                const size_t length = DecodeUtf8(rest, codePoint);
+                in += length == 0 ? 1 : length;
+                CharacterConverter::Answer answer;
+                if (length != 0 && converting) {
+                    const std::string_view character = rest.substr(0, length);
+                    answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
+                }
+                if (answer.Size() != 0) {
+                    out = answer.WriteTo(out);
+                } else {
+                    // A character CP949 does not have, a byte that is no character, or a character the system drops
+                    // without a word (the tag characters): its reference instead, so that nothing is lost.
+                    out += std::snprintf(out, sizeof "&#x10FFFF;", "&#x%X;", static_cast<unsigned>(codePoint));
+                }
+            } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
         }
-        // Characters beyond ASCII, as many as follow each other.
-        do {
-            const std::string_view rest(in, static_cast<size_t>(end - in));
-            char32_t codePoint = 0xFFFD;
-            const size_t length = DecodeUtf8(rest, codePoint);
-            in += length == 0 ? 1 : length;
-            CharacterConverter::Answer answer;
-            if (length != 0 && converting) {
-                const std::string_view character = rest.substr(0, length);
-                answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
-            }
-            if (answer.Size() != 0) {
-                out = answer.WriteTo(out);
-            } else {
-                // A character CP949 does not have, a byte that is no character, or a character the system drops
-                // without a word (the tag characters): its reference instead, so that nothing is lost.
-                out += std::snprintf(out, sizeof "&#x10FFFF;", "&#x%X;", static_cast<unsigned>(codePoint));
-            }
-        } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
+        CopyPlainRun<escapeMarkup>(text.data(), in, end, out);
+        if (in == end)
+            return out;
     }
+}
+
+// Most text is plain all through: that is copied here, and the rest handed on.
+template <bool escapeMarkup> char* WriteConverted(char* out, std::string_view text)
+{
+    const char* in = text.data();
+    CopyPlainRun<escapeMarkup>(text.data(), in, in + text.size(), out);
+    return in == text.data() + text.size() ? out : WriteSpecialRest<escapeMarkup>(out, text, in);
 }
 
 template <bool escapeMarkup> void AppendConverted(std::string& out, std::string_view text)
