@@ -374,14 +374,14 @@ template <bool escapeMarkup> [[gnu::noinline]] char* WriteSpecialRest(char* out,
         } else {
             // Characters beyond ASCII, as many as follow each other.
             do {
-                const std::string_view rest(in, static_cast<size_t>(end - in));
+                const char* const character = in;
                 char32_t codePoint = 0xFFFD;
-                const size_t length = DecodeUtf8(rest, codePoint);
+                const size_t length = DecodeUtf8(std::string_view(in, static_cast<size_t>(end - in)), codePoint);
                 in += length == 0 ? 1 : length;
                 CharacterConverter::Answer answer;
                 if (length != 0 && converting) {
-                    const std::string_view character = rest.substr(0, length);
-                    answer = codePoint < 0x10000 ? converter.Convert(codePoint, character) : converter.Ask(character);
+                    const std::string_view bytes(character, length);
+                    answer = codePoint < 0x10000 ? converter.Convert(codePoint, bytes) : converter.Ask(bytes);
                 }
                 if (answer.Size() != 0) {
                     out = answer.WriteTo(out);
