@@ -5,5 +5,4 @@
 
 CAboutDlg::CAboutDlg(Platform::IWindowSystem& windowSystem, CDialog* parent)
     : CDialog(Resources::AboutBox(), windowSystem, parent)
-{
-}
+{}

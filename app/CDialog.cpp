@@ -47,11 +47,9 @@ std::string CStatic::GetWindowText() const
     return m_window->GetItemText(m_id);
 }
 
-CDialog::CDialog(const Platform::DialogTemplate& dialogTemplate, Platform::IWindowSystem& windowSystem,
-                 CDialog* parent)
+CDialog::CDialog(const Platform::DialogTemplate& dialogTemplate, Platform::IWindowSystem& windowSystem, CDialog* parent)
     : m_template(dialogTemplate), m_windowSystem(windowSystem), m_parent(parent)
-{
-}
+{}
 
 CDialog::~CDialog() = default;
 
@@ -90,7 +88,8 @@ bool CDialog::OnInitDialog()
     return true;
 }
 
-void CDialog::DoDataExchange(CDataExchange&) {}
+void CDialog::DoDataExchange(CDataExchange&)
+{}
 
 bool CDialog::UpdateData(bool saveAndValidate)
 {

@@ -68,10 +68,8 @@ int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std:
 }
 
 CQuillrunDlg::CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent)
-    : CDialog(Resources::MainDialog(), windowSystem, parent),
-      m_shell(shell),
-      m_icon(Platform::Icon::FromResource(Resources::kIdMainIcon)),
-      m_popup(windowSystem, WindowHandle())
+    : CDialog(Resources::MainDialog(), windowSystem, parent), m_shell(shell),
+      m_icon(Platform::Icon::FromResource(Resources::kIdMainIcon)), m_popup(windowSystem, WindowHandle())
 {
     (void)m_popup.Add("&Exit", [this] { return OnExit(); });
 }
@@ -190,16 +188,13 @@ void CQuillrunDlg::OnListDblClk()
 
 void CQuillrunDlg::SortEntries()
 {
-    const auto before = [](const ShortcutEntry& a, const ShortcutEntry& b) {
-        return CompareNames(a.Name, b.Name) < 0;
-    };
+    const auto before = [](const ShortcutEntry& a, const ShortcutEntry& b) { return CompareNames(a.Name, b.Name) < 0; };
     if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
         return;
     // Entries are a kilobyte each: sort their positions, then move each entry once.
     std::vector<size_t> order(m_entries.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return before(m_entries[a], m_entries[b]); });
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return before(m_entries[a], m_entries[b]); });
     std::vector<ShortcutEntry> sorted;
     sorted.reserve(m_entries.size());
     for (size_t position : order)

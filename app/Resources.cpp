@@ -8,7 +8,15 @@ using Platform::ControlKind;
 const Platform::DialogTemplate& MainDialog()
 {
     static const Platform::DialogTemplate dialog{
-        kIdMainDialog, "Quillrun", 295, 209, "MS Shell Dlg", 9, true, true, true,
+        kIdMainDialog,
+        "Quillrun",
+        295,
+        209,
+        "MS Shell Dlg",
+        9,
+        true,
+        true,
+        true,
         {
             {kIdPath, ControlKind::Edit, "", 42, 23, 246, 12},
             {kIdParameter, ControlKind::Edit, "", 7, 49, 281, 12},
@@ -36,7 +44,15 @@ const Platform::DialogTemplate& MainDialog()
 const Platform::DialogTemplate& AboutBox()
 {
     static const Platform::DialogTemplate dialog{
-        kIdAboutBox, "Quillrun 정보", 235, 55, "MS Shell Dlg", 9, false, false, false,
+        kIdAboutBox,
+        "Quillrun 정보",
+        235,
+        55,
+        "MS Shell Dlg",
+        9,
+        false,
+        false,
+        false,
         {
             {-1, ControlKind::Icon, "", 11, 17, 20, 20, kIdMainIcon},
             {-1, ControlKind::Static, "Quillrun Version 0.7", 40, 10, 119, 8, 0, true},

@@ -25,8 +25,8 @@ struct DialogTemplate {
     int width, height;
     std::string_view fontName;
     int fontPointSize;
-    bool visible;      // shown as soon as it is created
-    bool minimizeBox;  // has a minimise box
+    bool visible;       // shown as soon as it is created
+    bool minimizeBox;   // has a minimise box
     bool taskbarButton; // a window of its own in the task bar
     std::vector<ControlTemplate> controls;
 };

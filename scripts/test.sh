@@ -10,6 +10,9 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 jobs=$(nproc)
 
+echo "== format"
+scripts/check-format.sh
+
 echo "== build"
 scripts/build.sh -DQUILLRUN_WERROR=$werror -DQUILLRUN_BUILD_BENCH=ON
 

@@ -5,7 +5,8 @@
 
 namespace Vorn {
 
-CCurrentDirGuard::CCurrentDirGuard() : m_directory(GetCurrentDir()) {}
+CCurrentDirGuard::CCurrentDirGuard() : m_directory(GetCurrentDir())
+{}
 
 CCurrentDirGuard::~CCurrentDirGuard()
 {

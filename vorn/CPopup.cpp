@@ -7,8 +7,7 @@ namespace Vorn {
 
 CPopup::CPopup(Platform::IWindowSystem& windowSystem, Platform::IDialogWindow* const& owner)
     : m_owner(owner), m_menu(windowSystem.CreatePopupMenu()), m_dispatcher(std::make_shared<Dispatcher>())
-{
-}
+{}
 
 CPopup::~CPopup()
 {

@@ -4,8 +4,7 @@
 
 namespace Vorn {
 
-template <typename T>
-class CSingleton {
+template <typename T> class CSingleton {
 public:
     // The live object, or null. Creates nothing.
     static T* GetInstance() { return static_cast<T*>(s_instance); }

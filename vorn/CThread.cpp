@@ -36,7 +36,8 @@ void CThread::RequestStop()
     m_stopEvent.Set();
 }
 
-void CThread::OnBegin() {}
+void CThread::OnBegin()
+{}
 
 void CThread::OnEnd()
 {

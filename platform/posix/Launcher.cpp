@@ -107,8 +107,8 @@ bool Exists(const std::string& path)
 bool IsExecutableFile(const std::string& path)
 {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-        && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 std::string DefaultSearchPath()
@@ -157,8 +157,8 @@ bool IsUrl(std::string_view path)
     constexpr std::string_view kMailto = "mailto:";
     if (path.find("://") != std::string_view::npos)
         return true;
-    return path.size() >= kMailto.size()
-        && std::equal(kMailto.begin(), kMailto.end(), path.begin(), [](char a, char b) {
+    return path.size() >= kMailto.size() &&
+           std::equal(kMailto.begin(), kMailto.end(), path.begin(), [](char a, char b) {
                return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
            });
 }
@@ -287,8 +287,8 @@ bool Start(const std::string& executable, const std::vector<std::string>& argume
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0)
         return false;
-    const ChildSetup setup{program.c_str(), argv.data(), environ, folder.empty() ? nullptr : folderPath.c_str(),
-                           errorPipe[1], DescriptorLimit()};
+    const ChildSetup setup{program.c_str(), argv.data(),      environ, folder.empty() ? nullptr : folderPath.c_str(),
+                           errorPipe[1],    DescriptorLimit()};
 
     // No handler of ours may run in the child before the dispositions are reset.
     sigset_t all;

@@ -5,7 +5,6 @@
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32WindowSystem.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -3,15 +3,14 @@
 
 #include "platform/win32/Win32Text.h"
 
-
 namespace Platform {
 
 IconHandle::IconHandle(const Icon& icon, int size)
 {
     switch (icon.kind) {
     case Icon::Kind::Resource:
-        m_icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon.resourceId),
-                                               IMAGE_ICON, size, size, LR_SHARED));
+        m_icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon.resourceId), IMAGE_ICON,
+                                               size, size, LR_SHARED));
         break;
     case Icon::Kind::File:
         m_icon = ExtractFileIcon(icon.file);

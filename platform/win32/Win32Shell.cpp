@@ -4,7 +4,6 @@
 #include "platform/win32/Win32Icons.h"
 #include "platform/win32/Win32Text.h"
 
-
 namespace Platform {
 
 bool Win32Shell::Open(std::string_view path, std::string_view parameters, std::string_view folder)

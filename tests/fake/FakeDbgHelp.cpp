@@ -38,11 +38,10 @@ extern "C" __declspec(dllexport) BOOL WINAPI SymInitialize(HANDLE, PCSTR, BOOL)
 
 #else
 
-extern "C" __declspec(dllexport) BOOL WINAPI MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file,
-                                                              MINIDUMP_TYPE type,
-                                                              PMINIDUMP_EXCEPTION_INFORMATION exception,
-                                                              PMINIDUMP_USER_STREAM_INFORMATION userStreams,
-                                                              PMINIDUMP_CALLBACK_INFORMATION callback)
+extern "C" __declspec(dllexport) BOOL WINAPI
+    MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TYPE type,
+                      PMINIDUMP_EXCEPTION_INFORMATION exception, PMINIDUMP_USER_STREAM_INFORMATION userStreams,
+                      PMINIDUMP_CALLBACK_INFORMATION callback)
 {
     FakeDbgHelp::Record record{};
     std::memcpy(record.magic, FakeDbgHelp::kMagic, sizeof record.magic);

@@ -14,18 +14,18 @@ inline constexpr char kFailVariable[] = "QUILLRUN_FAKE_DBGHELP_FAIL";
 
 struct Record {
     char magic[8];
-    uint32_t processId;           // the process id argument
-    uint32_t processIsCurrent;    // 1 when the process handle is this process's
+    uint32_t processId;        // the process id argument
+    uint32_t processIsCurrent; // 1 when the process handle is this process's
     uint32_t dumpType;
-    uint32_t callingThreadId;     // the thread that called MiniDumpWriteDump
-    uint32_t hasException;        // 1 when an exception parameter was given
+    uint32_t callingThreadId; // the thread that called MiniDumpWriteDump
+    uint32_t hasException;    // 1 when an exception parameter was given
     uint32_t exceptionThreadId;
     uint32_t clientPointers;
     uint32_t exceptionCode;
     uint64_t exceptionAddress;
-    uint64_t rip;                 // the registers of the exception's context
+    uint64_t rip; // the registers of the exception's context
     uint64_t rsp;
-    uint64_t stackLimit;          // the calling thread's stack, lowest and one past the highest address
+    uint64_t stackLimit; // the calling thread's stack, lowest and one past the highest address
     uint64_t stackBase;
     uint32_t hasCallback;
     uint32_t userStreamCount;

@@ -21,8 +21,7 @@ std::string Describe(const Platform::Icon& icon)
 FakeDialogWindow::FakeDialogWindow(const Platform::DialogTemplate& dialog, Platform::IDialogEvents& events,
                                    CallLog& log, std::string& title)
     : dialogTemplate(dialog), events(events), m_log(log), m_title(title)
-{
-}
+{}
 
 std::string FakeDialogWindow::GetItemText(int id) const
 {
@@ -139,8 +138,7 @@ bool FakeDialogWindow::NotifyIcon(unsigned action, const Platform::NotifyIconDat
 void FakeDialogWindow::ShowMessageBox(std::string_view text, Platform::MessageIcon icon)
 {
     m_log.push_back("MessageBox " + std::string(text));
-    messageBoxes.push_back(m_title + "|" + std::string(text) +
-                           (icon == Platform::MessageIcon::None ? "|no icon" : ""));
+    messageBoxes.push_back(m_title + "|" + std::string(text) + (icon == Platform::MessageIcon::None ? "|no icon" : ""));
 }
 
 bool FakeDialogWindow::RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result)

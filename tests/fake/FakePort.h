@@ -95,8 +95,8 @@ public:
     uint16_t TrackAtPointer(Platform::IDialogWindow* owner) override;
 
     std::vector<std::pair<uint16_t, std::string>> items;
-    int failAppends = 0;  // how many of the next appends fail
-    uint16_t choice = 0;  // what the user picks; 0 dismisses
+    int failAppends = 0; // how many of the next appends fail
+    uint16_t choice = 0; // what the user picks; 0 dismisses
 
 private:
     CallLog& m_log;

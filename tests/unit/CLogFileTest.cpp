@@ -51,7 +51,8 @@ TEST_P(LogFileNameTest, NamesTheFileByProgramPeriodAndLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, LogFileNameTest,
-                         testing::Values(NameCase{"EachMessage", LogRotation::EachMessage, "Quillrun_20240131_090507_042.err"},
+                         testing::Values(NameCase{"EachMessage", LogRotation::EachMessage,
+                                                  "Quillrun_20240131_090507_042.err"},
                                          NameCase{"Minute", LogRotation::Minute, "Quillrun_20240131_0905.err"},
                                          NameCase{"Hour", LogRotation::Hour, "Quillrun_20240131_09.err"},
                                          NameCase{"Day", LogRotation::Day, "Quillrun_20240131.err"}),
@@ -103,7 +104,8 @@ TEST_F(CLogFileTest, TwoRunsOfOneDayAppendToOneFile)
         Vorn::CLogFile second("Quillrun", "err", LogRotation::Day, m_folder);
         second.Write(g_now, "second run");
     }
-    EXPECT_THAT(Lines("logs/Quillrun_20240131.err"), ElementsAre("08:00:00,000\tfirst run", "17:30:00,000\tsecond run"));
+    EXPECT_THAT(Lines("logs/Quillrun_20240131.err"),
+                ElementsAre("08:00:00,000\tfirst run", "17:30:00,000\tsecond run"));
 }
 
 TEST_F(CLogFileTest, TextsAreWrittenAsTheyAre)

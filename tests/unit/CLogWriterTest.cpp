@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "vorn/log/CLogWriter.h"
 #include "tests/unit/LogTestSupport.h"
 #include "tests/unit/NativePath.h"
-#include "vorn/log/CLogWriter.h"
 #include "vorn/log/WriterFault.h"
 
 #include <gmock/gmock.h>
@@ -15,10 +15,7 @@ using testing::ElementsAre;
 class CLogWriterTest : public LogTest::LogFolderTest {
 protected:
     // The text must outlive the call that queues the message, as a caller's own buffer does.
-    static Vorn::LogMessage Message(uint32_t level, std::string_view text)
-    {
-        return {level, text, g_now};
-    }
+    static Vorn::LogMessage Message(uint32_t level, std::string_view text) { return {level, text, g_now}; }
 };
 
 TEST_F(CLogWriterTest, CreatesTheConfiguredFolderAndWritesEachLevelToItsFile)

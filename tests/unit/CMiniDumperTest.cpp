@@ -661,7 +661,7 @@ struct FailureCase {
     void (*prepare)(const std::string& folder);
     const char* message;
     const char* dumpFolder = "/missing/"; // below the test's folder, where the dump is made (Windows cases)
-    bool partialFileLeft = false;          // what was written stays on disk (Windows cases)
+    bool partialFileLeft = false;         // what was written stays on disk (Windows cases)
 };
 
 void PointAtAMissingFolder(const std::string& folder)
@@ -840,8 +840,8 @@ TEST(CMiniDumperRealDbgHelp, OneFaultingWorkerLeavesADumpBesideTheExecutable)
     ASSERT_EQ(dumps.size(), 1u) << text;
     const std::string name = dumps[0].filename().string();
     std::smatch parts;
-    ASSERT_TRUE(std::regex_match(name, parts,
-                                 std::regex(R"(quillrun_faulting_worker\.exe_(\d+)_(\d{8})_(\d{6})(0|[1-9]\d{0,2})\.dmp)")))
+    ASSERT_TRUE(std::regex_match(
+        name, parts, std::regex(R"(quillrun_faulting_worker\.exe_(\d+)_(\d{8})_(\d{6})(0|[1-9]\d{0,2})\.dmp)")))
         << name;
     EXPECT_EQ(parts[1], std::to_string(threadId));
     std::tm local{};
@@ -881,7 +881,6 @@ TEST(CMiniDumperRealDbgHelp, OneFaultingWorkerLeavesADumpBesideTheExecutable)
         EXPECT_LT(faultAddress, base + dump.Read<uint32_t>(module + 8));
     }
     EXPECT_TRUE(programFound) << "no module named " << program;
-
 }
 
 #else

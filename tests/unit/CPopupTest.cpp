@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "tests/fake/FakePort.h"
 #include "vorn/CPopup.h"
+#include "tests/fake/FakePort.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,8 +41,14 @@ TEST_F(CPopupTest, TheChosenItemsHandlerRuns)
     Vorn::CPopup popup(system, owner);
     Fake::FakePopupMenu& menu = *system.menus.back();
     std::vector<int> calls;
-    popup.Add("one", [&] { calls.push_back(1); return true; });
-    popup.Add("two", [&] { calls.push_back(2); return false; });
+    popup.Add("one", [&] {
+        calls.push_back(1);
+        return true;
+    });
+    popup.Add("two", [&] {
+        calls.push_back(2);
+        return false;
+    });
 
     menu.choice = 1525;
     EXPECT_TRUE(popup.Track()); // a handler's false still makes the choice a choice

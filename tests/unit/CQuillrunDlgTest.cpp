@@ -80,11 +80,10 @@ TEST(DialogInit, AddsTheAboutItemSetsIconsAndShowsEmptyTexts)
     CQuillrunDlg dialog{system, shell};
     ASSERT_TRUE(dialog.Create());
 
-    EXPECT_THAT(system.log,
-                ElementsAre("AppendItem 1524 &Exit", "CreateDialogWindow 102 top", "SetItemText 1000 ", "SetItemText 1001 ",
-                            "SetItemText 1012 ", "AppendSystemMenuSeparator",
-                            "AppendSystemMenuItem 16 Quillrun 정보(&A)...", "SetIcon big resource:128",
-                            "SetIcon small resource:128"));
+    EXPECT_THAT(system.log, ElementsAre("AppendItem 1524 &Exit", "CreateDialogWindow 102 top", "SetItemText 1000 ",
+                                        "SetItemText 1001 ", "SetItemText 1012 ", "AppendSystemMenuSeparator",
+                                        "AppendSystemMenuItem 16 Quillrun 정보(&A)...", "SetIcon big resource:128",
+                                        "SetIcon small resource:128"));
     EXPECT_EQ(dialog.OnQueryDragIcon(), Platform::Icon::FromResource(kIdMainIcon));
 }
 
@@ -108,8 +107,8 @@ TEST_F(DialogTest, AddStoresEveryTextAndAllowsDuplicatesAndEmptyPaths)
     Add("tool", "");
 
     ASSERT_EQ(dialog.Entries().size(), 2u);
-    const ShortcutEntry& withPath = std::string(dialog.Entries()[0].Path).empty() ? dialog.Entries()[1]
-                                                                                   : dialog.Entries()[0];
+    const ShortcutEntry& withPath =
+        std::string(dialog.Entries()[0].Path).empty() ? dialog.Entries()[1] : dialog.Entries()[0];
     EXPECT_STREQ(withPath.Parameter, "-v");
     EXPECT_STREQ(withPath.Path, "/opt/tool/run");
     EXPECT_STREQ(withPath.Folder, "");
@@ -160,12 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"RunWithoutPath", kIdRun, "x", "", std::string(kMsgNoPath)},
                     RefusalCase{"AddTooLongName", kIdAdd, std::string(260, 'n'), "/bin/ls", std::string(kMsgTooLong)},
                     RefusalCase{"AddTooLongPath", kIdAdd, "x", "/" + std::string(259, 'p'), std::string(kMsgTooLong)},
-                    RefusalCase{"AddTooLongKorean", kIdAdd, std::string(87, 'a') + [] {
-                        std::string s;
-                        for (int i = 0; i < 58; ++i)
-                            s += "가"; // 3 bytes each: 87 + 174 = 261 bytes
-                        return s;
-                    }(), "", std::string(kMsgTooLong)}),
+                    RefusalCase{"AddTooLongKorean", kIdAdd,
+                                std::string(87, 'a') +
+                                    [] {
+                                        std::string s;
+                                        for (int i = 0; i < 58; ++i)
+                                            s += "가"; // 3 bytes each: 87 + 174 = 261 bytes
+                                        return s;
+                                    }(),
+                                "", std::string(kMsgTooLong)}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, TextsOfExactly259BytesAreAccepted)
@@ -304,8 +306,7 @@ TEST_P(FolderRuleTest, LeavingThePathFieldDerivesTheFolder)
 INSTANTIATE_TEST_SUITE_P(
     Paths, FolderRuleTest,
     testing::Values(FolderCase{"Absolute", Native("/usr/bin/app"), Native("/usr/bin/")},
-                    FolderCase{"NoSeparator", "app", ""},
-                    FolderCase{"Empty", "", ""},
+                    FolderCase{"NoSeparator", "app", ""}, FolderCase{"Empty", "", ""},
                     FolderCase{"Directory", Native("/usr/bin/"), Native("/usr/bin/")},
                     FolderCase{"Relative", Native("./tools/run.sh"), Native("./tools/")},
                     // Only the platform's separator counts: the other one is part of a name.
@@ -326,8 +327,8 @@ TEST_F(DialogTest, EveryExchangeRepaintsTheIconArea)
 {
     dialog.ExchangeData(true);
     dialog.ExchangeData(false);
-    EXPECT_THAT(Calls("InvalidateRect"), ElementsAre("InvalidateRect 20,20,52,52 erase",
-                                                     "InvalidateRect 20,20,52,52 erase"));
+    EXPECT_THAT(Calls("InvalidateRect"),
+                ElementsAre("InvalidateRect 20,20,52,52 erase", "InvalidateRect 20,20,52,52 erase"));
 }
 
 class ProgramIconTest : public DialogTest {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "vorn/CMiniDumper.h"
 #include "vorn/CThread.h"
+#include "vorn/CMiniDumper.h"
 
 #include <gtest/gtest.h>
 

@@ -121,8 +121,12 @@ TEST(CodePage, SpecialCharacterAnywhereInTextOfAnyLength)
         std::string escaped;
         std::string plain;
     };
-    const Piece pieces[] = {{"&", "&amp;", "&"},           {"<", "&lt;", "<"},           {"\"", "&quot;", "\""},
-                            {"메", "\xB8\xDE", "\xB8\xDE"}, {"😀", "&#x1F600;", "&#x1F600;"}, {"\xFF", "&#xFFFD;", "&#xFFFD;"},
+    const Piece pieces[] = {{"&", "&amp;", "&"},
+                            {"<", "&lt;", "<"},
+                            {"\"", "&quot;", "\""},
+                            {"메", "\xB8\xDE", "\xB8\xDE"},
+                            {"😀", "&#x1F600;", "&#x1F600;"},
+                            {"\xFF", "&#xFFFD;", "&#xFFFD;"},
                             {">", ">", ">"}};
     const auto convert = [](const std::string& text, bool escape) {
         const auto in = std::make_unique<char[]>(text.size());

@@ -289,7 +289,8 @@ TEST(CrashGuard, AlternateStackIsTheGuardsWhileItRunsAndTheOldOneAfter)
 
 constexpr int kEarlierHandlerExitCode = 3;
 
-void DoNothing(void*) {}
+void DoNothing(void*)
+{}
 
 void FaultOnTheMainThread()
 {

@@ -189,19 +189,21 @@ protected:
         // Only shell builtins before the final rename, which makes the output appear complete.
         WriteFile(m_program,
                   "#!/bin/sh\n"
-                  "out='" + m_output.string() + "'\n"
-                  "{\n"
-                  "    for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
-                  "    printf 'pwd:%s\\n' \"$(pwd -P)\"\n"
-                  "    for f in /proc/$$/fd/*; do printf 'fd:%s\\n' \"${f##*/}\"; done\n"
-                  "    while IFS= read -r line; do\n"
-                  "        case $line in SigBlk:*|SigIgn:*) printf '%s\\n' \"$line\";; esac\n"
-                  "    done < /proc/$$/status\n"
-                  "    read -r stat < /proc/$$/stat\n"
-                  "    set -- ${stat##*)}\n"
-                  "    printf 'sid:%s\\n' \"$4\"\n"
-                  "} > \"$out.part\"\n"
-                  "mv \"$out.part\" \"$out\"\n",
+                  "out='" +
+                      m_output.string() +
+                      "'\n"
+                      "{\n"
+                      "    for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
+                      "    printf 'pwd:%s\\n' \"$(pwd -P)\"\n"
+                      "    for f in /proc/$$/fd/*; do printf 'fd:%s\\n' \"${f##*/}\"; done\n"
+                      "    while IFS= read -r line; do\n"
+                      "        case $line in SigBlk:*|SigIgn:*) printf '%s\\n' \"$line\";; esac\n"
+                      "    done < /proc/$$/status\n"
+                      "    read -r stat < /proc/$$/stat\n"
+                      "    set -- ${stat##*)}\n"
+                      "    printf 'sid:%s\\n' \"$4\"\n"
+                      "} > \"$out.part\"\n"
+                      "mv \"$out.part\" \"$out\"\n",
                   kExecutable);
     }
 
@@ -244,7 +246,7 @@ protected:
 
 TEST_F(LaunchTest, StartDetachedPassesArgumentsFolderAndACleanProcessState)
 {
-    const std::vector<std::string> arguments = {"plain",   "with space", "",   "'single'", "\"double\"",
+    const std::vector<std::string> arguments = {"plain",          "with space",    "",      "'single'", "\"double\"",
                                                 "$(touch pwned)", "`touch pwned`", "a;b|c", "안녕"};
     // Not close-on-exec, so only the launcher can keep it from the program.
     const int opened = open("/dev/null", O_RDONLY);

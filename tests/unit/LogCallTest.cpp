@@ -18,8 +18,8 @@ extern char** environ;
 
 namespace {
 
-using TestSupport::Native;
 using testing::IsEmpty;
+using TestSupport::Native;
 
 // Keeps what Format hands to Output.
 class CapturedText : public Vorn::CVariantArgumentString {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "tests/unit/LogTestSupport.h"
 #include "vorn/log/LogConfig.h"
+#include "tests/unit/LogTestSupport.h"
 
 #include <optional>
 

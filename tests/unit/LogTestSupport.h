@@ -35,9 +35,9 @@ class LogFolderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::path(testing::TempDir()) /
-                 ("quillrun-log-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root =
+            std::filesystem::path(testing::TempDir()) / ("quillrun-log-" + std::to_string(::getpid()) + "-" +
+                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
         m_previous = std::filesystem::current_path();

@@ -32,21 +32,16 @@ TEST_P(NameOrderTest, ComparesAsTheListSortsNames)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameOrderTest,
-    testing::Values(OrderCase{"AsciiCaseIgnored", "apple", "Apple", 0},
-                    OrderCase{"UpperCountsAsLower", "_tools", "Zip", -1},
-                    OrderCase{"UpperLetterAfterBracket", "Zeta", "[x", 1}, // Z counts as z (0x7A), after [ (0x5B)
-                    OrderCase{"PrefixFirst", "app", "apple", -1},
-                    OrderCase{"EmptyFirst", "", "a", -1},
-                    OrderCase{"BothEmpty", "", "", 0},
-                    OrderCase{"AsciiBeforeKorean", "zzz", "가", -1},
-                    OrderCase{"KoreanByCodePoint", "가나", "나", -1},
-                    OrderCase{"LatinFoldedEqual", "Ärger", "ärger", 0},
-                    OrderCase{"GreekFinalSigmaFolds", "ς", "Σ", 0},
-                    OrderCase{"DottedCapitalIHasNoSimpleFold", "İ", "i", 1},
-                    OrderCase{"FullwidthFolded", "Ａ", "ａ", 0},
-                    OrderCase{"TruncatedCharacterEndsName", "ab\xEA\xB0", "ab", 0},
-                    OrderCase{"InvalidByteAfterEverything", "\xFF", "\xF4\x8F\xBF\xBF", 1},
-                    OrderCase{"InvalidByteIsStable", "a\x80z", "a\x80y", 1}),
+    testing::Values(
+        OrderCase{"AsciiCaseIgnored", "apple", "Apple", 0}, OrderCase{"UpperCountsAsLower", "_tools", "Zip", -1},
+        OrderCase{"UpperLetterAfterBracket", "Zeta", "[x", 1}, // Z counts as z (0x7A), after [ (0x5B)
+        OrderCase{"PrefixFirst", "app", "apple", -1}, OrderCase{"EmptyFirst", "", "a", -1},
+        OrderCase{"BothEmpty", "", "", 0}, OrderCase{"AsciiBeforeKorean", "zzz", "가", -1},
+        OrderCase{"KoreanByCodePoint", "가나", "나", -1}, OrderCase{"LatinFoldedEqual", "Ärger", "ärger", 0},
+        OrderCase{"GreekFinalSigmaFolds", "ς", "Σ", 0}, OrderCase{"DottedCapitalIHasNoSimpleFold", "İ", "i", 1},
+        OrderCase{"FullwidthFolded", "Ａ", "ａ", 0}, OrderCase{"TruncatedCharacterEndsName", "ab\xEA\xB0", "ab", 0},
+        OrderCase{"InvalidByteAfterEverything", "\xFF", "\xF4\x8F\xBF\xBF", 1},
+        OrderCase{"InvalidByteIsStable", "a\x80z", "a\x80y", 1}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 TEST(NameOrder, SortsMixedNamesAsAUserExpects)

@@ -58,15 +58,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, SplitPathTest,
                                          SplitCase{"Korean", "가\\나", {"가", "나"}}),
                          [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 #else
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SplitPathTest,
-    testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"SeparatorsOnly", "///", {}},
-                    SplitCase{"RelativeLogFolder", "./Log/", {".", "Log"}},
-                    SplitCase{"AbsoluteDoubledAndTrailing", "/home//user/", {"home", "user"}},
-                    SplitCase{"LeadingDoubled", "//server/share", {"server", "share"}},
-                    SplitCase{"BackslashIsOrdinary", "C:\\Tools\\x", {"C:\\Tools\\x"}},
-                    SplitCase{"Korean", "가/나", {"가", "나"}}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, SplitPathTest,
+                         testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"SeparatorsOnly", "///", {}},
+                                         SplitCase{"RelativeLogFolder", "./Log/", {".", "Log"}},
+                                         SplitCase{"AbsoluteDoubledAndTrailing", "/home//user/", {"home", "user"}},
+                                         SplitCase{"LeadingDoubled", "//server/share", {"server", "share"}},
+                                         SplitCase{"BackslashIsOrdinary", "C:\\Tools\\x", {"C:\\Tools\\x"}},
+                                         SplitCase{"Korean", "가/나", {"가", "나"}}),
+                         [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 #endif
 
 // Each test runs in a fresh temporary folder, which is the current directory meanwhile.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "app/CQuillrunDlg.h"
 #include "app/Tray.h"
+#include "app/CQuillrunDlg.h"
 #include "tests/fake/FakePort.h"
 
 #include <gmock/gmock.h>

@@ -192,8 +192,8 @@ TEST_P(ResourceScript, DialogMatchesTheTemplateTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ResourceScript,
-                         testing::Values(+[] { return &Resources::MainDialog(); },
-                                         +[] { return &Resources::AboutBox(); }));
+                         testing::Values(
+                             +[] { return &Resources::MainDialog(); }, +[] { return &Resources::AboutBox(); }));
 
 TEST(ResourceScriptStrings, AboutItemText)
 {

@@ -118,13 +118,9 @@ void AppendText(std::string& line, std::string_view text)
 } // namespace
 
 CLogFile::CLogFile(std::string prefix, std::string extension, LogRotation rotation, const std::string& folder)
-    : m_prefix(std::move(prefix)),
-      m_extension(std::move(extension)),
-      m_rotation(rotation),
-      m_openingTime(GetLocalTime()),
-      m_folder(folder)
-{
-}
+    : m_prefix(std::move(prefix)), m_extension(std::move(extension)), m_rotation(rotation),
+      m_openingTime(GetLocalTime()), m_folder(folder)
+{}
 
 CLogFile::~CLogFile()
 {

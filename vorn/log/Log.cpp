@@ -39,9 +39,11 @@ void CVariantArgumentString::Format(const char* format, ...)
     Output();
 }
 
-void CVariantArgumentString::Output() {}
+void CVariantArgumentString::Output()
+{}
 
-CLogError::CLogError() : CLogInterface(kLevelError) {}
+CLogError::CLogError() : CLogInterface(kLevelError)
+{}
 
 void CLogInterface::Submit() const
 {
