@@ -20,13 +20,13 @@ inline Vorn::LocalTime g_now;
 inline Vorn::LocalTime At(int hour, int minute, int second, int milliseconds, int day = 31)
 {
     Vorn::LocalTime time;
-    time.Year = 2024;
-    time.Month = 1;
-    time.Day = static_cast<uint16_t>(day);
-    time.Hour = static_cast<uint16_t>(hour);
-    time.Minute = static_cast<uint16_t>(minute);
-    time.Second = static_cast<uint16_t>(second);
-    time.Milliseconds = static_cast<uint16_t>(milliseconds);
+    time.year = 2024;
+    time.month = 1;
+    time.day = static_cast<uint16_t>(day);
+    time.hour = static_cast<uint16_t>(hour);
+    time.minute = static_cast<uint16_t>(minute);
+    time.second = static_cast<uint16_t>(second);
+    time.milliseconds = static_cast<uint16_t>(milliseconds);
     return time;
 }
 

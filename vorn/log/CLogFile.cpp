@@ -90,13 +90,13 @@ constexpr size_t kStampLength = 13;
 void FormatStamp(const LocalTime& time, char (&stamp)[kStampLength + 1])
 {
     _private::BoundedText(stamp, sizeof stamp)
-        .AppendDecimal(time.Hour, 2)
+        .AppendDecimal(time.hour, 2)
         .Append(":")
-        .AppendDecimal(time.Minute, 2)
+        .AppendDecimal(time.minute, 2)
         .Append(":")
-        .AppendDecimal(time.Second, 2)
+        .AppendDecimal(time.second, 2)
         .Append(",")
-        .AppendDecimal(time.Milliseconds, 3)
+        .AppendDecimal(time.milliseconds, 3)
         .Append("\t");
 }
 
@@ -140,19 +140,19 @@ bool CLogFile::Open()
     switch (m_rotation) {
     case LogRotation::EachMessage:
         length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d%02d%02d_%03d.%s", folder, kPathSeparator,
-                               prefix, t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Milliseconds, extension);
+                               prefix, t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds, extension);
         break;
     case LogRotation::Minute:
         length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d%02d.%s", folder, kPathSeparator, prefix,
-                               t.Year, t.Month, t.Day, t.Hour, t.Minute, extension);
+                               t.year, t.month, t.day, t.hour, t.minute, extension);
         break;
     case LogRotation::Hour:
-        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d.%s", folder, kPathSeparator, prefix, t.Year,
-                               t.Month, t.Day, t.Hour, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d_%02d.%s", folder, kPathSeparator, prefix, t.year,
+                               t.month, t.day, t.hour, extension);
         break;
     case LogRotation::Day:
-        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d.%s", folder, kPathSeparator, prefix, t.Year,
-                               t.Month, t.Day, extension);
+        length = std::snprintf(name, sizeof name, "%s%c%s_%04d%02d%02d.%s", folder, kPathSeparator, prefix, t.year,
+                               t.month, t.day, extension);
         break;
     default:
         ReportWriterFault(kFaultAccessViolation);

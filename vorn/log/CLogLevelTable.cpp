@@ -52,14 +52,14 @@ void CLogLevelTable::Register(uint32_t level, const LogLevelEntry& entry, LogRot
         ReportWriterFault(kFaultInvalidHandle);
         return;
     }
-    if (m_writer->AddTarget(entry.Name, level, rotation, GetExecutableBaseName()))
+    if (m_writer->AddTarget(entry.name, level, rotation, GetExecutableBaseName()))
         m_levels.emplace(level, entry);
 }
 
 bool CLogLevelTable::IsEnabled(uint32_t level) const
 {
     const auto found = m_levels.find(level);
-    return found != m_levels.end() && found->second.Enabled;
+    return found != m_levels.end() && found->second.enabled;
 }
 
 void CLogLevelTable::Submit(uint32_t level, const char* text) const

@@ -15,8 +15,8 @@ namespace Vorn {
 class CLogWriter;
 
 struct LogLevelEntry {
-    bool Enabled = false;
-    std::string Name; // the extension of the level's files
+    bool enabled = false;
+    std::string name; // the extension of the level's files
 };
 
 // The levels the program registers.

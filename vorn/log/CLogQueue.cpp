@@ -6,8 +6,8 @@ namespace Vorn {
 CLogQueue::~CLogQueue()
 {
     for (List& list : m_lists) {
-        while (QueuedMessage* message = list.Head) {
-            list.Head = message->m_next;
+        while (QueuedMessage* message = list.head) {
+            list.head = message->m_next;
             QueuedMessageDeleter()(message);
         }
     }
@@ -21,11 +21,11 @@ void CLogQueue::Push(QueuedMessagePtr message)
     QueuedMessage* appended = message.release();
     std::lock_guard lock(m_locks[write]);
     List& list = m_lists[write];
-    if (list.Tail)
-        list.Tail->m_next = appended;
+    if (list.tail)
+        list.tail->m_next = appended;
     else
-        list.Head = appended;
-    list.Tail = appended;
+        list.head = appended;
+    list.tail = appended;
 }
 
 bool CLogQueue::Pop(QueuedMessagePtr& message)
@@ -33,10 +33,10 @@ bool CLogQueue::Pop(QueuedMessagePtr& message)
     const uint8_t read = m_readIndex.load();
     std::lock_guard lock(m_locks[read]);
     List& list = m_lists[read];
-    if (QueuedMessage* oldest = list.Head) {
-        list.Head = oldest->m_next;
-        if (!list.Head)
-            list.Tail = nullptr;
+    if (QueuedMessage* oldest = list.head) {
+        list.head = oldest->m_next;
+        if (!list.head)
+            list.tail = nullptr;
         oldest->m_next = nullptr;
         message.reset(oldest);
         return true;

@@ -28,9 +28,9 @@ public:
 private:
     // First in, first out, linked through the messages themselves: an append allocates nothing.
     struct List {
-        QueuedMessage* Head = nullptr;
-        QueuedMessage* Tail = nullptr;
-        bool Empty() const { return Head == nullptr; }
+        QueuedMessage* head = nullptr;
+        QueuedMessage* tail = nullptr;
+        bool Empty() const { return head == nullptr; }
     };
 
     List m_lists[2];

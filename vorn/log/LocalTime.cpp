@@ -22,14 +22,14 @@ LocalTime SystemLocalTime()
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
     LocalTime time;
-    time.Year = now.wYear;
-    time.Month = now.wMonth;
-    time.DayOfWeek = now.wDayOfWeek;
-    time.Day = now.wDay;
-    time.Hour = now.wHour;
-    time.Minute = now.wMinute;
-    time.Second = now.wSecond;
-    time.Milliseconds = now.wMilliseconds;
+    time.year = now.wYear;
+    time.month = now.wMonth;
+    time.dayOfWeek = now.wDayOfWeek;
+    time.day = now.wDay;
+    time.hour = now.wHour;
+    time.minute = now.wMinute;
+    time.second = now.wSecond;
+    time.milliseconds = now.wMilliseconds;
     return time;
 }
 
@@ -47,14 +47,14 @@ LocalTime SystemLocalTime()
         cachedSecond = now.tv_sec;
     }
     LocalTime time;
-    time.Year = static_cast<uint16_t>(cached.tm_year + 1900);
-    time.Month = static_cast<uint16_t>(cached.tm_mon + 1);
-    time.DayOfWeek = static_cast<uint16_t>(cached.tm_wday);
-    time.Day = static_cast<uint16_t>(cached.tm_mday);
-    time.Hour = static_cast<uint16_t>(cached.tm_hour);
-    time.Minute = static_cast<uint16_t>(cached.tm_min);
-    time.Second = static_cast<uint16_t>(cached.tm_sec);
-    time.Milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000);
+    time.year = static_cast<uint16_t>(cached.tm_year + 1900);
+    time.month = static_cast<uint16_t>(cached.tm_mon + 1);
+    time.dayOfWeek = static_cast<uint16_t>(cached.tm_wday);
+    time.day = static_cast<uint16_t>(cached.tm_mday);
+    time.hour = static_cast<uint16_t>(cached.tm_hour);
+    time.minute = static_cast<uint16_t>(cached.tm_min);
+    time.second = static_cast<uint16_t>(cached.tm_sec);
+    time.milliseconds = static_cast<uint16_t>(now.tv_nsec / 1000000);
     return time;
 }
 
@@ -75,17 +75,17 @@ void SetClockForTesting(ClockFunction clock)
 
 bool SameDay(const LocalTime& a, const LocalTime& b)
 {
-    return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day;
+    return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
 bool SameHour(const LocalTime& a, const LocalTime& b)
 {
-    return SameDay(a, b) && a.Hour == b.Hour;
+    return SameDay(a, b) && a.hour == b.hour;
 }
 
 bool SameMinute(const LocalTime& a, const LocalTime& b)
 {
-    return SameHour(a, b) && a.Minute == b.Minute;
+    return SameHour(a, b) && a.minute == b.minute;
 }
 
 } // namespace Vorn

@@ -7,14 +7,14 @@
 namespace Vorn {
 
 struct LocalTime {
-    uint16_t Year = 0;
-    uint16_t Month = 0;
-    uint16_t DayOfWeek = 0;
-    uint16_t Day = 0;
-    uint16_t Hour = 0;
-    uint16_t Minute = 0;
-    uint16_t Second = 0;
-    uint16_t Milliseconds = 0;
+    uint16_t year = 0;
+    uint16_t month = 0;
+    uint16_t dayOfWeek = 0;
+    uint16_t day = 0;
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t milliseconds = 0;
 };
 
 // The current local time, from the clock that SetClockForTesting put in place, or the system's.

@@ -13,11 +13,11 @@ static_assert(std::is_trivially_destructible_v<QueuedMessage>);
 
 QueuedMessagePtr QueuedMessage::Copy(const LogMessage& message)
 {
-    void* memory = AllocateMessage(sizeof(QueuedMessage) + message.Text.size() + 1);
+    void* memory = AllocateMessage(sizeof(QueuedMessage) + message.text.size() + 1);
     auto* copy = new (memory) QueuedMessage(message);
     char* text = reinterpret_cast<char*>(copy + 1);
-    std::memcpy(text, message.Text.data(), message.Text.size());
-    text[message.Text.size()] = '\0';
+    std::memcpy(text, message.text.data(), message.text.size());
+    text[message.text.size()] = '\0';
     return QueuedMessagePtr(copy);
 }
 

@@ -12,9 +12,9 @@
 namespace Vorn {
 
 struct LogMessage {
-    uint32_t Level = 0;
-    std::string_view Text; // the caller's; the writer copies it
-    LocalTime Time;        // when the call was made, not when the line is written
+    uint32_t level = 0;
+    std::string_view text; // the caller's; the writer copies it
+    LocalTime time;        // when the call was made, not when the line is written
 };
 
 class QueuedMessage;
@@ -35,7 +35,7 @@ public:
 private:
     friend class CLogQueue;
     explicit QueuedMessage(const LogMessage& message)
-        : m_level(message.Level), m_time(message.Time), m_length(message.Text.size())
+        : m_level(message.level), m_time(message.time), m_length(message.text.size())
     {}
 
     QueuedMessage* m_next = nullptr; // the queue's link

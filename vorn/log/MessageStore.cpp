@@ -17,15 +17,15 @@ constexpr size_t kMaxSpareBlocks = 16;
 
 struct Block {
     // Messages not yet freed, plus one while the block is the one messages are carved from.
-    std::atomic<size_t> Live{1};
-    size_t Used = 0; // under the store's lock
-    Block* NextSpare = nullptr;
-    bool Oversized = false; // holds one message too large for a block, and goes back to the heap
+    std::atomic<size_t> live{1};
+    size_t used = 0; // under the store's lock
+    Block* nextSpare = nullptr;
+    bool oversized = false; // holds one message too large for a block, and goes back to the heap
 };
 
 // Every allocation starts with its block, so that any thread can free it.
 struct alignas(kAlignment) Header {
-    Block* Owner;
+    Block* owner;
 };
 
 constexpr size_t kDataOffset = (sizeof(Block) + kAlignment - 1) / kAlignment * kAlignment;
@@ -49,23 +49,23 @@ public:
     void* Allocate(size_t bytes)
     {
         std::lock_guard lock(m_lock);
-        if (!m_current || m_current->Used + bytes > kCapacity) {
+        if (!m_current || m_current->used + bytes > kCapacity) {
             Block* fresh = TakeBlock();
             if (m_current)
                 ReleaseLocked(m_current);
             m_current = fresh;
         }
-        m_current->Live.fetch_add(1, std::memory_order_relaxed);
-        void* at = DataOf(m_current) + m_current->Used;
-        m_current->Used += bytes;
+        m_current->live.fetch_add(1, std::memory_order_relaxed);
+        void* at = DataOf(m_current) + m_current->used;
+        m_current->used += bytes;
         return new (at) Header{m_current} + 1;
     }
 
     void Release(Block* block) noexcept
     {
-        if (block->Live.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        if (block->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
-        if (block->Oversized) {
+        if (block->oversized) {
             Destroy(block);
             return;
         }
@@ -78,11 +78,11 @@ private:
     Block* TakeBlock()
     {
         if (Block* block = m_spares) {
-            m_spares = block->NextSpare;
+            m_spares = block->nextSpare;
             --m_spareCount;
-            block->Live.store(1, std::memory_order_relaxed);
-            block->Used = 0;
-            block->NextSpare = nullptr;
+            block->live.store(1, std::memory_order_relaxed);
+            block->used = 0;
+            block->nextSpare = nullptr;
             return block;
         }
         void* memory = std::malloc(kBlockBytes);
@@ -99,14 +99,14 @@ private:
 
     void ReleaseLocked(Block* block) noexcept
     {
-        if (block->Live.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
             KeepOrDestroy(block);
     }
 
     void KeepOrDestroy(Block* block) noexcept
     {
         if (m_spareCount < kMaxSpareBlocks) {
-            block->NextSpare = m_spares;
+            block->nextSpare = m_spares;
             m_spares = block;
             ++m_spareCount;
         } else {
@@ -137,14 +137,14 @@ void* AllocateMessage(size_t size)
     if (!memory)
         throw std::bad_alloc();
     auto* own = new (memory) Block;
-    own->Oversized = true;
+    own->oversized = true;
     return new (DataOf(own)) Header{own} + 1;
 }
 
 void FreeMessage(void* message) noexcept
 {
     if (message)
-        Store::Instance().Release((static_cast<Header*>(message) - 1)->Owner);
+        Store::Instance().Release((static_cast<Header*>(message) - 1)->owner);
 }
 
 } // namespace Vorn
