@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "config/detail/XmlEscape.h"
+
+#include "config/CodePage.h"
+#include "config/detail/PlainPrefix.h"
+
+#include <cstring>
+
+namespace Config::detail {
+
+namespace {
+
+static_assert(sizeof "&quot;" - 1 <= kCp949Growth);
+
+// The entity of a markup character.
+std::string_view EntityOf(char markup)
+{
+    return markup == '&' ? "&amp;" : markup == '<' ? "&lt;" : "&quot;";
+}
+
+} // namespace
+
+char* WriteEscapedCp949(char* out, std::string_view text)
+{
+    for (;;) {
+        const size_t plain = PlainPrefix<PlainUntil::NonAsciiOrMarkup>(text);
+        std::memcpy(out, text.data(), plain);
+        out += plain;
+        text.remove_prefix(plain);
+        if (text.empty())
+            return out;
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            const std::string_view entity = EntityOf(text.front());
+            std::memcpy(out, entity.data(), entity.size());
+            out += entity.size();
+            text.remove_prefix(1);
+        } else {
+            // The characters beyond ASCII up to the next ASCII byte, which holds no markup.
+            size_t beyond = 1;
+            while (beyond < text.size() && static_cast<unsigned char>(text[beyond]) >= 0x80)
+                ++beyond;
+            out = WriteCp949(out, text.substr(0, beyond));
+            text.remove_prefix(beyond);
+        }
+    }
+}
+
+} // namespace Config::detail
