@@ -225,11 +225,30 @@ bool CopyAscii(std::string_view& text, std::string& out)
     return !text.empty();
 }
 
-// Writes the characters beyond ASCII that follow each other from `in` on, and moves `in` past them.
-[[gnu::noinline]] char* WriteBeyondAscii(char* out, const char*& in, const char* end)
+} // namespace
+
+bool IsValidUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        // Plain ASCII runs are the common case.
+        text.remove_prefix(detail::PlainPrefix<detail::PlainUntil::NonAscii>(text));
+        if (text.empty())
+            break;
+        char32_t codePoint;
+        const size_t length = DecodeUtf8(text, codePoint);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+char* WriteNonAsciiCp949(char* out, std::string_view& text)
 {
     CharacterConverter& converter = Encoding();
     const bool converting = converter.Valid();
+    const char* in = text.data();
+    const char* const end = in + text.size();
     do {
         const char* const character = in;
         char32_t codePoint = 0xFFFD;
@@ -251,42 +270,35 @@ bool CopyAscii(std::string_view& text, std::string& out)
             out += size;
         }
     } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
+    text.remove_prefix(static_cast<size_t>(in - text.data()));
     return out;
+}
+
+namespace {
+
+// The rest of WriteCp949's text, from its first character beyond ASCII on. Out of line, so that text that is
+// ASCII all through pays for none of its set-up.
+[[gnu::noinline]] char* WriteFromNonAscii(char* out, std::string_view text)
+{
+    for (;;) {
+        out = WriteNonAsciiCp949(out, text);
+        const size_t plain = detail::PlainPrefix<detail::PlainUntil::NonAscii>(text, out);
+        out += plain;
+        text.remove_prefix(plain);
+        if (text.empty())
+            return out;
+    }
 }
 
 } // namespace
 
-bool IsValidUtf8(std::string_view text)
-{
-    while (!text.empty()) {
-        // Plain ASCII runs are the common case.
-        text.remove_prefix(detail::PlainPrefix<detail::PlainUntil::NonAscii>(text));
-        if (text.empty())
-            break;
-        char32_t codePoint;
-        const size_t length = DecodeUtf8(text, codePoint);
-        if (length == 0)
-            return false;
-        text.remove_prefix(length);
-    }
-    return true;
-}
-
 char* WriteCp949(char* out, std::string_view text)
 {
-    const char* in = text.data();
-    const char* const end = in + text.size();
-    for (;;) {
-        // Most text is ASCII all through, and needs nothing of the converter.
-        const size_t plain =
-            detail::PlainPrefix<detail::PlainUntil::NonAscii>(std::string_view(in, static_cast<size_t>(end - in)));
-        std::memcpy(out, in, plain);
-        out += plain;
-        in += plain;
-        if (in == end)
-            return out;
-        out = WriteBeyondAscii(out, in, end);
-    }
+    // ASCII is the same in CP949, and most text is nothing else.
+    const size_t plain = detail::PlainPrefix<detail::PlainUntil::NonAscii>(text, out);
+    if (plain == text.size())
+        return out + plain;
+    return WriteFromNonAscii(out + plain, text.substr(plain));
 }
 
 std::string Utf8ToCp949(std::string_view text)

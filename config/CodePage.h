@@ -19,6 +19,9 @@ std::string Utf8ToCp949(std::string_view text);
 // The same, written at `out`, which has room for kCp949Growth bytes for each byte of `text`; the end of what was
 // written.
 char* WriteCp949(char* out, std::string_view text);
+// The same for the characters beyond ASCII at the front of `text`, up to its next ASCII byte, for a writer that
+// treats ASCII itself: they are taken off `text`, which must start with one.
+char* WriteNonAsciiCp949(char* out, std::string_view& text);
 // UTF-8 for CP949 bytes; none when they are not valid CP949.
 std::optional<std::string> Cp949ToUtf8(std::string_view bytes);
 

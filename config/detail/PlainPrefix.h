@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,10 +20,15 @@ namespace Config::detail {
 // Which bytes end a plain run: those above ASCII, or those and the markup characters & < and ".
 enum class PlainUntil { NonAscii, NonAsciiOrMarkup };
 
-// The length of the run of plain bytes at the front of `text`; reads no byte outside it.
-template <PlainUntil until> [[gnu::always_inline]] inline size_t PlainPrefix(std::string_view text)
+// The length of the run of plain bytes at the front of `text`; reads no byte outside it. Given `out`, it copies
+// the run there as it searches, blocks at a time, and with it maybe some of the bytes of `text` that follow the
+// run, never more: `out` has room for text.size() bytes.
+template <PlainUntil until, typename Out = std::nullptr_t>
+[[gnu::always_inline]] inline size_t PlainPrefix(std::string_view text, Out out = nullptr)
 {
     constexpr bool kMarkup = until == PlainUntil::NonAsciiOrMarkup;
+    constexpr bool kCopy = std::is_same_v<Out, char*>;
+    static_assert(kCopy || std::is_same_v<Out, std::nullptr_t>);
     // Words are read with the text's first byte in their lowest bits.
     static_assert(std::endian::native == std::endian::little);
     const char* const data = text.data();
@@ -31,6 +37,8 @@ template <PlainUntil until> [[gnu::always_inline]] inline size_t PlainPrefix(std
 #if defined(__SSE2__)
     for (; size - at >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        if constexpr (kCopy)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), bytes);
         __m128i special = bytes; // the top bit of each byte
         if constexpr (kMarkup) {
             special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
@@ -55,24 +63,43 @@ template <PlainUntil until> [[gnu::always_inline]] inline size_t PlainPrefix(std
     uint64_t word;
     for (; size - at >= 8; at += 8) {
         std::memcpy(&word, data + at, sizeof word);
+        if constexpr (kCopy)
+            std::memcpy(out + at, &word, sizeof word);
         if (const uint64_t special = specialBytes(word))
             return at + static_cast<size_t>(std::countr_zero(special)) / 8;
     }
-    // The last few as the low bytes of a word, the rest zero, which is plain: two loads that may overlap, as the
-    // same bytes land in the same places.
+    // The last few as the low bytes of a word, the rest zero, which is plain.
     const size_t left = size - at;
-    const char* const tail = data + at;
-    if (left >= 4) {
-        uint32_t low;
-        uint32_t high;
-        std::memcpy(&low, tail, sizeof low);
-        std::memcpy(&high, tail + left - 4, sizeof high);
-        word = low | uint64_t{high} << (8 * (left - 4));
-    } else if (left != 0) {
-        const auto byteAt = [&](size_t i) { return uint64_t{static_cast<unsigned char>(tail[i])}; };
-        word = byteAt(0) | byteAt(left / 2) << (8 * (left / 2)) | byteAt(left - 1) << (8 * (left - 1));
-    } else {
+    if (left == 0) {
         word = 0;
+    } else if (at != 0) {
+        // The eight bytes that end the text: those before the last few are plain and copied already.
+        std::memcpy(&word, data + size - 8, sizeof word);
+        if constexpr (kCopy)
+            std::memcpy(out + size - 8, &word, sizeof word);
+        word >>= 8 * (8 - left);
+    } else {
+        // Loads that may overlap, as the same bytes land in the same places, and stores likewise.
+        if (left >= 4) {
+            uint32_t low;
+            uint32_t high;
+            std::memcpy(&low, data, sizeof low);
+            std::memcpy(&high, data + left - 4, sizeof high);
+            if constexpr (kCopy) {
+                std::memcpy(out, &low, sizeof low);
+                std::memcpy(out + left - 4, &high, sizeof high);
+            }
+            word = low | uint64_t{high} << (8 * (left - 4));
+        } else {
+            const size_t middle = left / 2;
+            if constexpr (kCopy) {
+                out[0] = data[0];
+                out[middle] = data[middle];
+                out[left - 1] = data[left - 1];
+            }
+            const auto byteAt = [&](size_t i) { return uint64_t{static_cast<unsigned char>(data[i])}; };
+            word = byteAt(0) | byteAt(middle) << (8 * middle) | byteAt(left - 1) << (8 * (left - 1));
+        }
     }
     // The byte after the last counts as special, so that a plain tail ends there.
     const uint64_t special = specialBytes(word) | uint64_t{0x80} << (8 * left);

@@ -23,24 +23,19 @@ std::string_view EntityOf(char markup)
 char* WriteEscapedCp949(char* out, std::string_view text)
 {
     for (;;) {
-        const size_t plain = PlainPrefix<PlainUntil::NonAsciiOrMarkup>(text);
-        std::memcpy(out, text.data(), plain);
+        const size_t plain = PlainPrefix<PlainUntil::NonAsciiOrMarkup>(text, out);
         out += plain;
         text.remove_prefix(plain);
         if (text.empty())
             return out;
+        // Markup, or characters beyond ASCII, which hold none.
         if (static_cast<unsigned char>(text.front()) < 0x80) {
             const std::string_view entity = EntityOf(text.front());
             std::memcpy(out, entity.data(), entity.size());
             out += entity.size();
             text.remove_prefix(1);
         } else {
-            // The characters beyond ASCII up to the next ASCII byte, which holds no markup.
-            size_t beyond = 1;
-            while (beyond < text.size() && static_cast<unsigned char>(text[beyond]) >= 0x80)
-                ++beyond;
-            out = WriteCp949(out, text.substr(0, beyond));
-            text.remove_prefix(beyond);
+            out = WriteNonAsciiCp949(out, text);
         }
     }
 }

@@ -13,12 +13,19 @@ namespace {
 using Config::detail::PlainPrefix;
 using Config::detail::PlainUntil;
 
-// The text in a heap block of exactly its size, so that the sanitizer build sees any read beyond it.
+// The run's length, searched alone and searched while copying: the text and the copy each in a heap block of
+// exactly its size, so that the sanitizer build sees any access beyond them.
 template <PlainUntil until> size_t PrefixOf(const std::string& text)
 {
-    const auto block = std::make_unique<char[]>(text.size());
-    std::copy(text.begin(), text.end(), block.get());
-    return PlainPrefix<until>(std::string_view(block.get(), text.size()));
+    const auto in = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), in.get());
+    const std::string_view view(in.get(), text.size());
+    const size_t searched = PlainPrefix<until>(view);
+    const auto out = std::make_unique<char[]>(text.size());
+    const size_t copied = PlainPrefix<until>(view, out.get());
+    EXPECT_EQ(copied, searched);
+    EXPECT_EQ(std::string_view(out.get(), std::min(copied, text.size())), view.substr(0, copied));
+    return searched;
 }
 
 struct Stop {
