@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <numeric>
 #include <optional>
 
@@ -46,19 +45,6 @@ constexpr CommandRoute kCommandRoutes[] = {
 };
 
 } // namespace
-
-bool IsExistingFile(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(Vorn::FileSystemPath(path), error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-std::string FolderOfPath(const std::string& path)
-{
-    const size_t separator = path.rfind(Vorn::kPathSeparator);
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
 
 int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t, const void* data)
 {
@@ -163,7 +149,7 @@ void CQuillrunDlg::DrawProgramIcon()
     const Platform::Icon extracted = m_shell.ExtractIcon(m_pathText);
     if (extracted)
         window->DrawIcon(extracted, kIconArea.left, kIconArea.top);
-    else if (IsExistingFile(m_pathText))
+    else if (Vorn::IsExistingFile(m_pathText))
         window->DrawIcon(window->GetIcon(true), kIconArea.left, kIconArea.top);
     else
         window->DrawIcon(Platform::Icon::FromResource(Resources::kIdFolderIcon), kIconArea.left, kIconArea.top);
@@ -172,7 +158,7 @@ void CQuillrunDlg::DrawProgramIcon()
 void CQuillrunDlg::OnPathKillFocus()
 {
     ExchangeData(true);
-    m_folderText = FolderOfPath(m_pathText);
+    m_folderText = Vorn::FolderOfPath(m_pathText);
     ExchangeData(false);
 }
 

@@ -41,11 +41,6 @@ inline constexpr std::string_view kFolderDialogTitle = "원하는 폴더를 선�
 // Opens the folder dialog at the folder text it was given as `data`.
 int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t param, const void* data);
 
-// True when `path` names an existing file that is not a directory.
-bool IsExistingFile(const std::string& path);
-// The folder part of a path: up to and including its last separator; empty when it has none.
-std::string FolderOfPath(const std::string& path);
-
 class CQuillrunDlg : public CDialog {
 public:
     CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent = nullptr);

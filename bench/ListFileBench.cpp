@@ -9,6 +9,7 @@
 #include "app/ShortcutEntry.h"
 #include "config/SettingRecord.h"
 #include "tests/fake/FakePort.h"
+#include "vorn/Path.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
@@ -64,7 +65,7 @@ public:
     ShortcutEntry Next()
     {
         const std::string path = MakePath();
-        std::string folder = FolderOfPath(path);
+        std::string folder = Vorn::FolderOfPath(path);
         if (Chance(10))
             folder = Pick(kWorkFolders);
         return ShortcutEntry(MakeName(), Chance(45) ? "" : Pick(kParameters), path, folder);

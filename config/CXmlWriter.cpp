@@ -3,6 +3,7 @@
 
 #include "config/CodePage.h"
 #include "config/ListFileReader.h"
+#include "config/detail/XmlEscape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,7 +78,7 @@ void CXmlWriter::Grow(size_t bytes)
 void CXmlWriter::WriteTagStart(int levels, std::string_view opening, std::string_view name)
 {
     const auto tabs = static_cast<size_t>(levels > 0 ? levels : 0);
-    char* at = Room(tabs + opening.size() + Cp949Room(name.size()));
+    char* at = Room(tabs + opening.size() + kCp949Growth * name.size());
     at = std::fill_n(at, tabs, '\t');
     Wrote(WriteCp949(Copy(at, opening), name));
 }
@@ -110,10 +111,10 @@ void CXmlWriter::WriteAttribute(std::string_view name, const char* value)
 {
     constexpr std::string_view kEquals = " = \"";
     const std::string_view text(value);
-    char* at = Room(1 + Cp949Room(name.size()) + kEquals.size() + Cp949Room(text.size()) + 1);
+    char* at = Room(1 + kCp949Growth * name.size() + kEquals.size() + kCp949Growth * text.size() + 1);
     *at++ = ' ';
     at = Copy(WriteCp949(at, name), kEquals);
-    at = WriteEscapedCp949(at, text);
+    at = detail::WriteEscapedCp949(at, text);
     *at++ = '"';
     Wrote(at);
 }

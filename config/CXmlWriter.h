@@ -4,7 +4,6 @@
 // closes.
 #pragma once
 
-#include "config/CodePage.h"
 #include "vorn/CAtomicFile.h"
 
 #include <cstddef>

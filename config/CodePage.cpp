@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "config/CodePage.h"
 
-#include <algorithm>
+#include "config/detail/PlainPrefix.h"
+
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -220,27 +216,10 @@ inline size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     return length;
 }
 
-// Text is read eight and sixteen bytes at a time below, its first byte in the lowest bits of a word.
-static_assert(std::endian::native == std::endian::little);
-
-// The length of the run of ASCII bytes at the front of `text`, looked at eight bytes at a time.
-size_t AsciiPrefix(std::string_view text)
-{
-    size_t length = 0;
-    for (uint64_t word; length + sizeof word <= text.size(); length += sizeof word) {
-        std::memcpy(&word, text.data() + length, sizeof word);
-        if (const uint64_t high = word & 0x8080808080808080u)
-            return length + static_cast<size_t>(std::countr_zero(high)) / 8;
-    }
-    while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80)
-        ++length;
-    return length;
-}
-
 // Moves the run of ASCII at the front of `text`, the same in UTF-8 and CP949, to `out`; false when nothing follows.
 bool CopyAscii(std::string_view& text, std::string& out)
 {
-    const size_t plain = AsciiPrefix(text);
+    const size_t plain = detail::PlainPrefix<detail::PlainUntil::NonAscii>(text);
     out.append(text.substr(0, plain));
     text.remove_prefix(plain);
     return !text.empty();
@@ -252,7 +231,7 @@ bool IsValidUtf8(std::string_view text)
 {
     while (!text.empty()) {
         // Plain ASCII runs are the common case.
-        text.remove_prefix(AsciiPrefix(text));
+        text.remove_prefix(detail::PlainPrefix<detail::PlainUntil::NonAscii>(text));
         if (text.empty())
             break;
         char32_t codePoint;
@@ -264,183 +243,68 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
-namespace {
-
-// The positions, one bit each, of the bytes among the 16 at `block` that a plain copy cannot take: bytes above
-// ASCII, and with `escapeMarkup` the markup characters.
-template <bool escapeMarkup> unsigned SpecialBytes(const char* block)
-{
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    __m128i special = bytes; // the top bit of each byte
-    if constexpr (escapeMarkup) {
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
-    }
-    return static_cast<unsigned>(_mm_movemask_epi8(special));
-#else
-    unsigned special = 0;
-    for (unsigned i = 0; i < 16; ++i) {
-        const auto byte = static_cast<unsigned char>(block[i]);
-        if (byte >= 0x80 || (escapeMarkup && (byte == '&' || byte == '<' || byte == '"')))
-            special |= 1u << i;
-    }
-    return special;
-#endif
-}
-
-// The same for the eight bytes of `word`, as the top bit of each byte. Of the bits, only the lowest is sure: a
-// byte just above a special one may be marked too.
-template <bool escapeMarkup> uint64_t SpecialBytes(uint64_t word)
-{
-    constexpr uint64_t kLow = 0x0101010101010101u;
-    constexpr uint64_t kHigh = 0x8080808080808080u;
-    const auto zeroBytes = [](uint64_t x) { return (x - kLow) & ~x & kHigh; };
-    uint64_t special = word & kHigh;
-    if constexpr (escapeMarkup)
-        special |= zeroBytes(word ^ (kLow * '&')) | zeroBytes(word ^ (kLow * '<')) | zeroBytes(word ^ (kLow * '"'));
-    return special;
-}
-
-// The `size` bytes at `bytes`, fewer than eight, as the low bytes of a word, the rest zero: two loads that may
-// overlap, as the same bytes land in the same places.
-[[gnu::always_inline]] inline uint64_t LoadShort(const char* bytes, size_t size)
-{
-    const auto at = [&](size_t i) { return uint64_t{static_cast<unsigned char>(bytes[i])}; };
-    if (size >= 4) {
-        uint32_t low;
-        uint32_t high;
-        std::memcpy(&low, bytes, sizeof low);
-        std::memcpy(&high, bytes + size - 4, sizeof high);
-        return low | uint64_t{high} << (8 * (size - 4));
-    }
-    if (size == 0)
-        return 0;
-    return at(0) | at(size / 2) << (8 * (size / 2)) | at(size - 1) << (8 * (size - 1));
-}
-
-// Copies the bytes at `in` up to the first one SpecialBytes marks, or up to `end`, to `out`; `out` has room for
-// 16 bytes beyond the copy.
-template <bool escapeMarkup>
-[[gnu::always_inline]] inline void CopyPlainRun(const char* start, const char*& in, const char* end, char*& out)
-{
-    const auto advance = [&](size_t plain) {
-        in += plain;
-        out += plain;
-    };
-    while (end - in >= 16) {
-        std::memcpy(out, in, 16);
-        if (const unsigned special = SpecialBytes<escapeMarkup>(in))
-            return advance(static_cast<size_t>(std::countr_zero(special)));
-        advance(16);
-    }
-    // The last few: eight, then the rest, from the eight bytes that end the text where it has that many.
-    uint64_t word;
-    if (end - in >= 8) {
-        std::memcpy(&word, in, sizeof word);
-        std::memcpy(out, &word, sizeof word);
-        if (const uint64_t special = SpecialBytes<escapeMarkup>(word))
-            return advance(static_cast<size_t>(std::countr_zero(special)) / 8);
-        advance(8);
-    }
-    const auto left = static_cast<size_t>(end - in);
-    if (end - start >= 8) {
-        std::memcpy(&word, end - 8, sizeof word);
-        word = left == 0 ? 0 : word >> (8 * (8 - left));
-    } else {
-        word = LoadShort(in, left);
-    }
-    std::memcpy(out, &word, sizeof word);
-    // The byte after the last counts as special: zero bytes are not.
-    const uint64_t special = SpecialBytes<escapeMarkup>(word) | uint64_t{0x80} << (8 * left);
-    advance(static_cast<size_t>(std::countr_zero(special)) / 8);
-}
-
-// The rest of `text` from `in`, which is not plain: the entities and the characters beyond ASCII, and the plain
-// runs between them. Out of line, so that text that is plain all through pays for none of its set-up.
-template <bool escapeMarkup> [[gnu::noinline]] char* WriteSpecialRest(char* out, std::string_view text, const char* in)
+char* WriteNonAsciiCp949(char* out, std::string_view& text)
 {
     CharacterConverter& converter = Encoding();
     const bool converting = converter.Valid();
-    const char* const end = text.data() + text.size();
-    for (;;) {
-        const auto byte = static_cast<unsigned char>(*in);
-        if (byte < 0x80) {
-            const std::string_view entity = byte == '&' ? "&amp;" : byte == '<' ? "&lt;" : "&quot;";
-            std::memcpy(out, entity.data(), entity.size());
-            out += entity.size();
-            ++in;
-        } else {
-            // Characters beyond ASCII, as many as follow each other.
-            do {
-                const char* const character = in;
-                char32_t codePoint = 0xFFFD;
-                const size_t length = DecodeUtf8(std::string_view(in, static_cast<size_t>(end - in)), codePoint);
-                in += length == 0 ? 1 : length;
-                CharacterConverter::Answer answer;
-                if (length != 0 && converting) {
-                    const std::string_view bytes(character, length);
-                    answer = codePoint < 0x10000 ? converter.Convert(codePoint, bytes) : converter.Ask(bytes);
-                }
-                if (answer.Size() != 0) {
-                    out = answer.WriteTo(out);
-                } else {
-                    // A character CP949 does not have, a byte that is no character, or a character the system drops
-                    // without a word (the tag characters): its reference instead, so that nothing is lost.
-                    out += std::snprintf(out, sizeof "&#x10FFFF;", "&#x%X;", static_cast<unsigned>(codePoint));
-                }
-            } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    do {
+        const char* const character = in;
+        char32_t codePoint = 0xFFFD;
+        const size_t length = DecodeUtf8(std::string_view(in, static_cast<size_t>(end - in)), codePoint);
+        in += length == 0 ? 1 : length;
+        CharacterConverter::Answer answer;
+        if (length != 0 && converting) {
+            const std::string_view bytes(character, length);
+            answer = codePoint < 0x10000 ? converter.Convert(codePoint, bytes) : converter.Ask(bytes);
         }
-        CopyPlainRun<escapeMarkup>(text.data(), in, end, out);
-        if (in == end)
+        if (answer.Size() != 0) {
+            out = answer.WriteTo(out);
+        } else {
+            // A character CP949 does not have, a byte that is no character, or a character the system drops
+            // without a word (the tag characters): its reference instead, so that nothing is lost.
+            char reference[sizeof "&#x10FFFF;"];
+            const int size = std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(codePoint));
+            std::memcpy(out, reference, static_cast<size_t>(size));
+            out += size;
+        }
+    } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
+    text.remove_prefix(static_cast<size_t>(in - text.data()));
+    return out;
+}
+
+namespace {
+
+// The rest of WriteCp949's text, from its first character beyond ASCII on. Out of line, so that text that is
+// ASCII all through pays for none of its set-up.
+[[gnu::noinline]] char* WriteFromNonAscii(char* out, std::string_view text)
+{
+    for (;;) {
+        out = WriteNonAsciiCp949(out, text);
+        const size_t plain = detail::PlainPrefix<detail::PlainUntil::NonAscii>(text, out);
+        out += plain;
+        text.remove_prefix(plain);
+        if (text.empty())
             return out;
     }
-}
-
-// Most text is plain all through: that is copied here, and the rest handed on.
-template <bool escapeMarkup> char* WriteConverted(char* out, std::string_view text)
-{
-    const char* in = text.data();
-    CopyPlainRun<escapeMarkup>(text.data(), in, in + text.size(), out);
-    return in == text.data() + text.size() ? out : WriteSpecialRest<escapeMarkup>(out, text, in);
-}
-
-template <bool escapeMarkup> void AppendConverted(std::string& out, std::string_view text)
-{
-    const size_t start = out.size();
-    out.resize(start + Cp949Room(text.size()));
-    char* const end = WriteConverted<escapeMarkup>(out.data() + start, text);
-    out.resize(static_cast<size_t>(end - out.data()));
 }
 
 } // namespace
 
 char* WriteCp949(char* out, std::string_view text)
 {
-    return WriteConverted<false>(out, text);
-}
-
-char* WriteEscapedCp949(char* out, std::string_view text)
-{
-    return WriteConverted<true>(out, text);
-}
-
-void AppendCp949(std::string& out, std::string_view text)
-{
-    AppendConverted<false>(out, text);
-}
-
-void AppendEscapedCp949(std::string& out, std::string_view text)
-{
-    AppendConverted<true>(out, text);
+    // ASCII is the same in CP949, and most text is nothing else.
+    const size_t plain = detail::PlainPrefix<detail::PlainUntil::NonAscii>(text, out);
+    if (plain == text.size())
+        return out + plain;
+    return WriteFromNonAscii(out + plain, text.substr(plain));
 }
 
 std::string Utf8ToCp949(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    AppendCp949(out, text);
+    std::string out(text.size() * kCp949Growth, '\0');
+    out.resize(static_cast<size_t>(WriteCp949(out.data(), text) - out.data()));
     return out;
 }
 

@@ -9,23 +9,19 @@
 
 namespace Config {
 
-// The room that the CP949 form of `textSize` bytes of text may take, and some to spare for the writer's
-// block copies. One byte becomes at most eight: "&#xFFFD;" for a byte that is no character.
-constexpr size_t Cp949Room(size_t textSize)
-{
-    return textSize * 8 + 16;
-}
+// The most bytes that one byte of UTF-8 text becomes in CP949: a byte that is no character is written as
+// "&#xFFFD;".
+inline constexpr size_t kCp949Growth = 8;
 
 // CP949 bytes for UTF-8 text that is markup or escaped attribute text: a character that CP949 cannot hold is
-// written as a numeric character reference, so nothing is lost. `text` must be valid UTF-8.
+// written as a numeric character reference, so nothing is lost; a byte that is no character as "&#xFFFD;".
 std::string Utf8ToCp949(std::string_view text);
-// The same, appended to `out`.
-void AppendCp949(std::string& out, std::string_view text);
-// The same for attribute text as it is, with & < and " written as &amp; &lt; and &quot;.
-void AppendEscapedCp949(std::string& out, std::string_view text);
-// The same two, written at `out`, which has room for Cp949Room(text.size()) bytes; the end of what was written.
+// The same, written at `out`, which has room for kCp949Growth bytes for each byte of `text`; the end of what was
+// written.
 char* WriteCp949(char* out, std::string_view text);
-char* WriteEscapedCp949(char* out, std::string_view text);
+// The same for the characters beyond ASCII at the front of `text`, up to its next ASCII byte, for a writer that
+// treats ASCII itself: they are taken off `text`, which must start with one.
+char* WriteNonAsciiCp949(char* out, std::string_view& text);
 // UTF-8 for CP949 bytes; none when they are not valid CP949.
 std::optional<std::string> Cp949ToUtf8(std::string_view bytes);
 

@@ -140,6 +140,19 @@ std::string GetExecutableFileName()
 
 #endif
 
+std::string FolderOfPath(const std::string& path)
+{
+    const size_t separator = path.rfind(kPathSeparator);
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool IsExistingFile(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(FileSystemPath(path), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 void SplitPath(const std::string& path, std::vector<std::string>& components)
 {
     size_t start = path.find_first_not_of(kPathSeparator);

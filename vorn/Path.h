@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Path utilities: the current directory, taking paths apart, making sure directories exist, and the running
-// program's own file name.
+// Path utilities: the current directory, taking paths apart, whether a file exists, making sure directories
+// exist, and the running program's own file name.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,11 @@ inline constexpr char kPathSeparator = '/';
 std::string GetCurrentDir();
 // Makes `path` the current directory; false when that fails.
 bool SetCurrentDir(const std::string& path);
+
+// The folder part of `path`: up to and including its last separator; empty when it has none.
+std::string FolderOfPath(const std::string& path);
+// True when `path` names an existing file that is not a directory.
+bool IsExistingFile(const std::string& path);
 
 // Appends the non-empty components of `path`, in order, to `components`.
 void SplitPath(const std::string& path, std::vector<std::string>& components);

@@ -2,16 +2,14 @@
 #include "config/CodePage.h"
 
 #include "TestPaths.h"
+#include "tests/unit/TextWriterSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -83,74 +81,17 @@ TEST(CodePage, EveryCp949CharacterGivesIconvsBytesAndBack)
     EXPECT_EQ(Config::Cp949ToUtf8(cp949), utf8);
 }
 
-// Long attribute text: markup, Hangul and characters CP949 lacks come out the same at any offset, and the plain
-// conversion of the same text agrees.
-TEST(CodePage, EscapedTextConvertsTheSameAtAnyOffset)
+// Markup is no business of the conversion: it stays as it is. A character of two bytes in UTF-8 and in CP949 is
+// written through a three-byte store, which must still fit the room at the very end of the text.
+TEST(CodePage, CharacterAnywhereInTextOfAnyLength)
 {
-    const std::string piece = "a&b<c\"메😀 ";
-    const std::string cp949Piece = "a&amp;b&lt;c&quot;\xB8\xDE&#x1F600; ";
-    for (const size_t lead : {0u, 1u, 2u, 3u, 509u, 510u, 511u}) {
-        SCOPED_TRACE(lead);
-        std::string text(lead, 'x');
-        std::string expected(lead, 'x');
-        for (int i = 0; i < 200; ++i) {
-            text += piece;
-            expected += cp949Piece;
-        }
-        std::string out = "kept ";
-        Config::AppendEscapedCp949(out, text);
-        EXPECT_EQ(out, "kept " + expected);
-        // Without escaping, only the markup differs.
-        std::string plain;
-        Config::AppendCp949(plain, text);
-        EXPECT_EQ(plain, Config::Utf8ToCp949(text));
-        EXPECT_EQ(plain.find("&amp;"), std::string::npos);
-    }
-    std::string invalid;
-    Config::AppendEscapedCp949(invalid, "\xFF<");
-    EXPECT_EQ(invalid, "&#xFFFD;&lt;");
-}
-
-// Plain runs are copied in blocks of sixteen and eight bytes and in shorter tails: every special character at
-// every place in texts of every length up to three blocks converts as it should. Text and output each sit in
-// heap blocks of exactly their size, so that the sanitizer build sees any read or write beyond them.
-TEST(CodePage, SpecialCharacterAnywhereInTextOfAnyLength)
-{
-    struct Piece {
-        std::string utf8;
-        std::string escaped;
-        std::string plain;
-    };
-    const Piece pieces[] = {{"&", "&amp;", "&"},
-                            {"<", "&lt;", "<"},
-                            {"\"", "&quot;", "\""},
-                            {"메", "\xB8\xDE", "\xB8\xDE"},
-                            {"😀", "&#x1F600;", "&#x1F600;"},
-                            {"\xFF", "&#xFFFD;", "&#xFFFD;"},
-                            {">", ">", ">"}};
-    const auto convert = [](const std::string& text, bool escape) {
-        const auto in = std::make_unique<char[]>(text.size());
-        std::copy(text.begin(), text.end(), in.get());
-        const size_t room = Config::Cp949Room(text.size());
-        const auto out = std::make_unique<char[]>(room);
-        const std::string_view view(in.get(), text.size());
-        char* const end = escape ? Config::WriteEscapedCp949(out.get(), view) : Config::WriteCp949(out.get(), view);
-        return std::string(out.get(), end);
-    };
-    for (size_t length = 0; length <= 48; ++length) {
-        const std::string plain(length, 'x');
-        EXPECT_EQ(convert(plain, true), plain);
-        for (size_t at = 0; at <= length; ++at) {
-            for (const Piece& piece : pieces) {
-                SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ": " << piece.escaped);
-                const auto around = [&](const std::string& middle) {
-                    return plain.substr(0, at) + middle + plain.substr(at);
-                };
-                EXPECT_EQ(convert(around(piece.utf8), true), around(piece.escaped));
-                EXPECT_EQ(convert(around(piece.utf8), false), around(piece.plain));
-            }
-        }
-    }
+    TextWriterTest::ExpectPiecesAnywhere(Config::WriteCp949, {{"&", "&"},
+                                                              {"<", "<"},
+                                                              {"\"", "\""},
+                                                              {"메", "\xB8\xDE"},
+                                                              {"Ω", "\xA5\xD8"},
+                                                              {"😀", "&#x1F600;"},
+                                                              {"\xFF", "&#xFFFD;"}});
 }
 
 TEST(CodePage, BytesThatAreNotCp949GiveNothing)

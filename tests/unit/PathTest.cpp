@@ -68,6 +68,35 @@ INSTANTIATE_TEST_SUITE_P(Paths, SplitPathTest,
                          [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 #endif
 
+struct FolderCase {
+    const char* name;
+    std::string path; // '/' stands for the platform's separator
+    std::string folder;
+};
+
+class FolderOfPathTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(FolderOfPathTest, KeepsEverythingUpToTheLastSeparator)
+{
+    EXPECT_EQ(Vorn::FolderOfPath(Native(GetParam().path)), Native(GetParam().folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FolderOfPathTest,
+                         testing::Values(FolderCase{"Empty", "", ""}, FolderCase{"NameOnly", "notepad.exe", ""},
+                                         FolderCase{"Absolute", "/usr/bin/app", "/usr/bin/"},
+                                         FolderCase{"Root", "/", "/"}, FolderCase{"TrailingSeparator", "a/b/", "a/b/"},
+                                         FolderCase{"Doubled", "a//b", "a//"},
+                                         FolderCase{"Relative", "./Log/x.log", "./Log/"},
+                                         FolderCase{"Korean", "문서/메모.txt", "문서/"}),
+                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+TEST(Path, FolderOfPathTakesTheOtherPlatformsSeparatorForAnOrdinaryCharacter)
+{
+    const std::string path = std::string("a") + TestSupport::kForeignSeparator + "b";
+    EXPECT_EQ(Vorn::FolderOfPath(path), "");
+    EXPECT_EQ(Vorn::FolderOfPath(Native("x/") + path), Native("x/"));
+}
+
 // Each test runs in a fresh temporary folder, which is the current directory meanwhile.
 class DirectoryTest : public testing::Test {
 protected:
@@ -192,6 +221,30 @@ TEST_F(DirectoryTest, GuardOfARemovedDirectoryLeavesTheCurrentOne)
         fs::remove(m_root / "doomed");
     }
     EXPECT_EQ(fs::current_path(), m_root);
+}
+
+TEST_F(DirectoryTest, ExistingFileIsAFileAndNothingElse)
+{
+    std::ofstream("program") << "x";
+    std::ofstream(Vorn::FileSystemPath("프로그램")) << "x";
+    fs::create_directory(m_root / "folder");
+    EXPECT_TRUE(Vorn::IsExistingFile("program"));
+    EXPECT_TRUE(Vorn::IsExistingFile(Utf8(m_root / "program")));
+    EXPECT_TRUE(Vorn::IsExistingFile("프로그램"));
+    EXPECT_FALSE(Vorn::IsExistingFile("folder"));
+    EXPECT_FALSE(Vorn::IsExistingFile(Utf8(m_root)));
+    EXPECT_FALSE(Vorn::IsExistingFile("missing"));
+    EXPECT_FALSE(Vorn::IsExistingFile(Native("program/below"))); // a file is no folder
+    EXPECT_FALSE(Vorn::IsExistingFile(""));
+#ifndef _WIN32
+    // A link counts as what it leads to.
+    fs::create_symlink("program", m_root / "link");
+    fs::create_symlink("folder", m_root / "folder-link");
+    fs::create_symlink("missing", m_root / "dangling");
+    EXPECT_TRUE(Vorn::IsExistingFile("link"));
+    EXPECT_FALSE(Vorn::IsExistingFile("folder-link"));
+    EXPECT_FALSE(Vorn::IsExistingFile("dangling"));
+#endif
 }
 
 TEST(Path, BaseNameCutsTheLastExtension)
