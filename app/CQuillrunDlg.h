@@ -34,7 +34,7 @@ inline constexpr std::string_view kMsgSaveConfigFailed = "SaveConfig : File Save
 inline constexpr std::string_view kListFilter = "XML Files(*.xml)|*.xml||";
 // Asked before the program ends with entries that no list file holds.
 inline constexpr std::string_view kMsgUnsavedList =
-    "바로가기 목록이 아직 파일로 저장되지 않았습니다. 종료하기 전에 저장하시겠습니까?";
+    "바로가기 목록이 아직 파일로 저장되지 않았습니다.\n종료하기 전에 저장하시겠습니까?";
 inline constexpr std::string_view kListExtension = "Xml";
 
 // The browse commands' dialogs.
