@@ -146,3 +146,8 @@ void CDialog::MessageBox(std::string_view text, Platform::MessageIcon icon)
     if (m_window)
         m_window->ShowMessageBox(text, icon);
 }
+
+Platform::Answer CDialog::QuestionBox(std::string_view text)
+{
+    return m_window ? m_window->ShowQuestionBox(text) : Platform::Answer::Cancel;
+}

@@ -83,6 +83,8 @@ protected:
 
     bool UpdateData(bool saveAndValidate);
     void MessageBox(std::string_view text, Platform::MessageIcon icon = Platform::MessageIcon::Warning);
+    // Cancel when there is no window to ask over.
+    Platform::Answer QuestionBox(std::string_view text);
 
 private:
     const Platform::DialogTemplate& m_template;

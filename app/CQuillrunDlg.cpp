@@ -5,8 +5,7 @@
 #include "app/NameOrder.h"
 #include "app/Resources.h"
 #include "app/Tray.h"
-#include "config/CXmlWriter.h"
-#include "config/ListFileReader.h"
+#include "config/ListFile.h"
 #include "config/SettingRecord.h"
 #include "vorn/CAtomicFile.h"
 #include "vorn/CCurrentDirGuard.h"
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -43,6 +43,15 @@ constexpr CommandRoute kCommandRoutes[] = {
     {Resources::kIdFindFolder, Platform::Notify::Clicked, &CQuillrunDlg::OnFindFolder},
     {Resources::kIdShortcutList, Platform::Notify::DblClk, &CQuillrunDlg::OnListDblClk},
 };
+
+// A failure's message, and the system's reason on a second line when there is one.
+std::string WithReason(std::string_view message, const std::string& reason)
+{
+    std::string text(message);
+    if (!reason.empty())
+        text.append("\n").append(reason);
+    return text;
+}
 
 } // namespace
 
@@ -360,51 +369,29 @@ void CQuillrunDlg::OnFindFolder()
     ExchangeData(false);
 }
 
-void CQuillrunDlg::SaveConfig(const std::string& path)
+bool CQuillrunDlg::SaveConfig(const std::string& path)
 {
-    Config::CXmlWriter writer;
-    if (!writer.Open(path, "ShortCutList"))
-        return;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const ShortcutEntry& entry = m_entries[i];
-        // An entry's texts lie a quarter of a kilobyte apart, and a long list is far larger than the caches:
-        // the ones a few entries on are asked for early, their first two cache lines each, as most texts start
-        // in one line and end in the next.
-        if (i + 8 < m_entries.size()) {
-            const ShortcutEntry& ahead = m_entries[i + 8];
-            for (const char* text : {ahead.Path, ahead.Folder, ahead.Name, ahead.Parameter}) {
-                __builtin_prefetch(text);
-                __builtin_prefetch(text + 64);
-            }
-        }
-        writer.StartEmptyElement("ShortCut");
-        writer.WriteAttribute("Path", entry.Path);
-        writer.WriteAttribute("Folder", entry.Folder);
-        writer.WriteAttribute("Name", entry.Name);
-        writer.WriteAttribute("Parameter", entry.Parameter);
-        writer.EndEmptyElement();
-    }
-    // A file that could not be written leaves the old one whole, and everything as it was.
-    if (!writer.Close()) {
-        MessageBox(kMsgSaveConfigFailed, Platform::MessageIcon::None);
-        return;
+    const Config::ListFileResult saved = Config::SaveListFile(path, std::span<const ShortcutEntry>(m_entries));
+    // A file that could not be created or written leaves the old one whole, and everything as it was.
+    if (!saved) {
+        MessageBox(WithReason(kMsgSaveConfigFailed, saved.systemError), Platform::MessageIcon::None);
+        return false;
     }
     m_currentListPath = path;
     m_currentFileLabel.SetWindowText(path);
     SaveSetting();
+    return true;
 }
 
 void CQuillrunDlg::LoadConfig(const std::string& path)
 {
     std::vector<Config::ListFileEntry> read;
-    switch (Config::ReadListFile(path, read)) {
-    case Config::ListFileStatus::Unreadable:
+    const Config::ListFileResult loaded = Config::LoadListFile(path, read);
+    if (loaded.status == Config::ListFileStatus::NoRoot)
+        return;
+    if (!loaded) {
         Vorn::CLogError().Format("%s Load Failed CFG. %s", "CQuillrunDlg::LoadConfig", path.c_str());
         return;
-    case Config::ListFileStatus::NoRoot:
-        return;
-    case Config::ListFileStatus::Loaded:
-        break;
     }
 
     ClearAll();
@@ -446,8 +433,15 @@ void CQuillrunDlg::SaveSetting()
         return;
     Vorn::EnsureDirectory(Vorn::GetCurrentDir() + Vorn::kPathSeparator + "CFG");
     Vorn::CAtomicFile record;
-    if (!record.Open(Config::kSettingRecordPath) || !Config::WriteSettingRecord(record, m_currentListPath))
-        MessageBox(kMsgSaveSettingFailed, Platform::MessageIcon::None);
+    if (record.Open(Config::kSettingRecordPath) && Config::WriteSettingRecord(record, m_currentListPath)) {
+        m_unrecordedPath.clear();
+        return;
+    }
+    // A path the record cannot hold, or a start folder closed to us, fails again at each change of the list.
+    if (m_unrecordedPath == m_currentListPath)
+        return;
+    m_unrecordedPath = m_currentListPath;
+    MessageBox(WithReason(kMsgSaveSettingFailed, record.ErrorText()), Platform::MessageIcon::None);
 }
 
 void CQuillrunDlg::LoadSetting()
@@ -480,11 +474,18 @@ std::string CQuillrunDlg::ChooseListFile(bool open)
 
 void CQuillrunDlg::OnSaveList()
 {
+    (void)SaveListAs();
+}
+
+bool CQuillrunDlg::SaveListAs()
+{
     const std::string path = ChooseListFile(false);
     if (path.empty())
-        return;
+        return false;
     ExchangeData(true);
-    SaveConfig(path);
+    // The user's own command hears of a record that cannot be written, even when told before.
+    m_unrecordedPath.clear();
+    return SaveConfig(path);
 }
 
 void CQuillrunDlg::OnLoadList()
@@ -492,8 +493,31 @@ void CQuillrunDlg::OnLoadList()
     const std::string path = ChooseListFile(true);
     if (path.empty())
         return;
+    m_unrecordedPath.clear();
     LoadConfig(path);
     ExchangeData(false);
+}
+
+bool CQuillrunDlg::MayEnd()
+{
+    // With a list file, every change is on disk already.
+    if (!m_currentListPath.empty() || m_entries.empty())
+        return true;
+    switch (QuestionBox(kMsgUnsavedList)) {
+    case Platform::Answer::Yes:
+        return SaveListAs();
+    case Platform::Answer::No:
+        return true;
+    case Platform::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void CQuillrunDlg::OnCancel()
+{
+    if (MayEnd())
+        CDialog::OnCancel();
 }
 
 std::intptr_t CQuillrunDlg::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
@@ -555,6 +579,8 @@ std::intptr_t CQuillrunDlg::OnDestroyMessage(std::uintptr_t, std::intptr_t)
 
 bool CQuillrunDlg::OnExit()
 {
+    if (!MayEnd())
+        return true;
     if (Platform::IDialogWindow* window = Window())
         window->PostMessage(Platform::kWmQuit, 0, 0);
     return true;

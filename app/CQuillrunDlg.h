@@ -32,6 +32,9 @@ inline constexpr std::string_view kMsgTooLong =
 inline constexpr std::string_view kMsgSaveSettingFailed = "SaveSetting : File Save Failed";
 inline constexpr std::string_view kMsgSaveConfigFailed = "SaveConfig : File Save Failed";
 inline constexpr std::string_view kListFilter = "XML Files(*.xml)|*.xml||";
+// Asked before the program ends with entries that no list file holds.
+inline constexpr std::string_view kMsgUnsavedList =
+    "바로가기 목록이 아직 파일로 저장되지 않았습니다.\n종료하기 전에 저장하시겠습니까?";
 inline constexpr std::string_view kListExtension = "Xml";
 
 // The browse commands' dialogs.
@@ -74,11 +77,13 @@ public:
     std::intptr_t OnTrayNotify(std::uintptr_t wParam, std::intptr_t lParam);
     std::intptr_t OnCloseMessage(std::uintptr_t wParam, std::intptr_t lParam);
     std::intptr_t OnDestroyMessage(std::uintptr_t wParam, std::intptr_t lParam);
+    // Ends the program, once the user agrees when the list holds entries that no list file holds.
     bool OnExit();
     bool InTray() const { return m_inTray != 0; }
 
-    // The list file: written whole, read whole; each success makes its path the current list path.
-    void SaveConfig(const std::string& path);
+    // The list file: written whole, read whole; each success makes its path the current list path. A save that
+    // fails tells the user and gives false.
+    bool SaveConfig(const std::string& path);
     void LoadConfig(const std::string& path);
     // The record of the list loaded or saved last; the list it names is loaded again at start-up.
     void SaveSetting();
@@ -105,6 +110,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
+    // Escape: ends the dialog, once the user agrees when the list holds entries that no list file holds.
+    void OnCancel() override;
 
 private:
     // Shows the message of a refused command.
@@ -114,6 +121,10 @@ private:
     void SortEntries();
     // Runs a list file dialog at <start directory>/xml/; the chosen path, or empty when cancelled.
     std::string ChooseListFile(bool open);
+    // The save command: true when the list was saved to the file the user chose.
+    bool SaveListAs();
+    // True when the program may end: the list is in a file or empty, or the user saved it or chose to drop it.
+    bool MayEnd();
     // The selected list position; none when nothing is selected.
     std::optional<size_t> SelectedPosition() const;
 
@@ -128,6 +139,9 @@ private:
     std::string m_nameText;
     std::string m_lastChosenPath;
     std::string m_currentListPath;
+    // The list path whose record could not be written, once the user was told: the saves after each change of the
+    // list do not tell again.
+    std::string m_unrecordedPath;
     CStatic m_currentFileLabel;
     int32_t m_inTray = 0;
     Vorn::CPopup m_popup;

@@ -40,7 +40,8 @@ SpareText& Spare()
 
 CXmlWriter::~CXmlWriter()
 {
-    (void)Close();
+    // The file's temporary copy goes with m_file.
+    KeepTextForNextSave();
 }
 
 bool CXmlWriter::Open(const std::string& path, const std::string& rootName)
@@ -132,16 +133,19 @@ bool CXmlWriter::Close()
     EndElement(m_rootName);
     // Nothing follows the last line end.
     const bool committed = m_file.Commit(std::string_view(m_text.get(), m_size));
-    m_size = 0;
-    {
-        SpareText& spare = Spare();
-        std::lock_guard lock(spare.lock);
-        if (m_capacity > spare.capacity) {
-            m_text.swap(spare.text);
-            std::swap(m_capacity, spare.capacity);
-        }
-    }
+    KeepTextForNextSave();
     return committed;
+}
+
+void CXmlWriter::KeepTextForNextSave()
+{
+    m_size = 0;
+    SpareText& spare = Spare();
+    std::lock_guard lock(spare.lock);
+    if (m_capacity > spare.capacity) {
+        m_text.swap(spare.text);
+        std::swap(m_capacity, spare.capacity);
+    }
 }
 
 } // namespace Config

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes the list file's XML in its one fixed layout: tabs, ` Name = "value"`, CR LF, three entities. The text
 // is collected in memory, already in the file's code page, and replaces the file in one piece when the writer
-// closes.
+// closes. A writer destroyed before Close (an early return, an exception) leaves the old file as it was.
 #pragma once
 
 #include "vorn/CAtomicFile.h"
@@ -16,7 +16,7 @@ namespace Config {
 class CXmlWriter {
 public:
     CXmlWriter() = default;
-    // Closes, when Close has not run yet.
+    // Discards what was written when Close has not run: only Close replaces the file.
     ~CXmlWriter();
     CXmlWriter(const CXmlWriter&) = delete;
     CXmlWriter& operator=(const CXmlWriter&) = delete;
@@ -34,8 +34,9 @@ public:
     bool Close();
 
     int Depth() const { return m_depth; }
-    // The system's error of the last failure of Open or Close.
+    // The system's error of the last failure of Open or Close, and its text.
     int Error() const { return m_file.Error(); }
+    std::string ErrorText() const { return m_file.ErrorText(); }
 
 private:
     // Where the next `bytes` bytes of the document go; Wrote says where they ended.
@@ -50,6 +51,8 @@ private:
     // A line's start: `levels` tabs, then the tag's opening and its converted name.
     void WriteTagStart(int levels, std::string_view opening, std::string_view name);
     void WriteLineEnd(std::string_view closing);
+    // Leaves the document's memory for the next save, when it is the largest so far.
+    void KeepTextForNextSave();
 
     int m_depth = 0;
     Vorn::CAtomicFile m_file;

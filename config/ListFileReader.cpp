@@ -3,12 +3,10 @@
 
 #include "config/CodePage.h"
 #include "config/detail/ListFileText.h"
-#include "vorn/Path.h"
 #include "vorn/XmlText.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <tinyxml.h>
@@ -186,11 +184,11 @@ ListFileStatus ParseXml(const std::string& text, std::vector<ListFileEntry>& ent
 {
     entries.clear();
     if (NestingDepth(text) > kMaxDepth)
-        return ListFileStatus::Unreadable;
+        return ListFileStatus::NotXml;
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
-        return ListFileStatus::Unreadable;
+        return ListFileStatus::NotXml;
     const TiXmlElement* root = document.FirstChildElement("ShortCutList");
     if (!root)
         return ListFileStatus::NoRoot;
@@ -201,7 +199,7 @@ ListFileStatus ParseXml(const std::string& text, std::vector<ListFileEntry>& ent
         entries.push_back({Vorn::GetAttributeText(*element, "Path"), Vorn::GetAttributeText(*element, "Folder"),
                            Vorn::GetAttributeText(*element, "Name"), Vorn::GetAttributeText(*element, "Parameter")});
     }
-    return ListFileStatus::Loaded;
+    return ListFileStatus::Done;
 }
 
 } // namespace detail
@@ -213,35 +211,19 @@ ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry
         return ListFileStatus::Unreadable;
     const std::optional<std::string> text = detail::AsUtf8(bytes);
     if (!text)
-        return ListFileStatus::Unreadable;
+        return ListFileStatus::NotXml;
 
     // The program's own files are read straight; the parser takes every other file.
-    ListFileStatus status = ListFileStatus::Loaded;
+    ListFileStatus status = ListFileStatus::Done;
     if (std::optional<std::vector<ListFileEntry>> own = detail::ReadOwnLayout(*text))
         entries = std::move(*own);
     else
         status = detail::ParseXml(*text, entries);
-    if (status == ListFileStatus::Loaded && !std::all_of(entries.begin(), entries.end(), Acceptable)) {
+    if (status == ListFileStatus::Done && !std::all_of(entries.begin(), entries.end(), Acceptable)) {
         entries.clear();
-        return ListFileStatus::Unreadable;
+        return ListFileStatus::BadValue;
     }
     return status;
-}
-
-ListFileStatus ReadListFile(const std::string& path, std::vector<ListFileEntry>& entries)
-{
-    entries.clear();
-    std::ifstream file(Vorn::FileSystemPath(path), std::ios::binary | std::ios::ate);
-    if (!file)
-        return ListFileStatus::Unreadable;
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || static_cast<size_t>(size) > kMaxListFileSize)
-        return ListFileStatus::Unreadable;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    file.seekg(0);
-    if (!file.read(bytes.data(), size))
-        return ListFileStatus::Unreadable;
-    return ParseListFile(bytes, entries);
 }
 
 } // namespace Config

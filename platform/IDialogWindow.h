@@ -60,6 +60,9 @@ public:
     virtual bool IsNotificationAreaAvailable() const = 0;
     // A modal box with one OK button, captioned with the application title.
     virtual void ShowMessageBox(std::string_view text, MessageIcon icon) = 0;
+    // A modal question with the question icon and the buttons Yes, No and Cancel, captioned with the application
+    // title: the button the user chose.
+    virtual Answer ShowQuestionBox(std::string_view text) = 0;
     // Runs a file dialog over this window: true with the choice, false when cancelled.
     virtual bool RunFileDialog(const FileDialogOptions& options, FileDialogResult& result) = 0;
     // Runs the folder dialog over this window, calling `callback` with `data` as it opens: true with the chosen

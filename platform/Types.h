@@ -51,6 +51,9 @@ struct NotifyIconData {
 // The picture beside a message box's text.
 enum class MessageIcon { None, Warning };
 
+// The button that ended a question box; Cancel also when it was closed without a choice.
+enum class Answer { Yes, No, Cancel };
+
 // Control notifications, delivered with the control's id.
 enum class Notify { Clicked, SelChange, DblClk, KillFocus };
 

@@ -3,18 +3,29 @@
 
 #include "vorn/Path.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <optional>
 
 #ifdef _WIN32
 #include "vorn/detail/Utf16.h"
 
 #include <windows.h>
+
+#include <aclapi.h>
+
+#include <vector>
 #else
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #endif
 
@@ -37,10 +48,38 @@ std::string FolderOf(const std::string& path)
     return separator == 0 ? std::string(1, kPathSeparator) : path.substr(0, separator);
 }
 
+// A temporary file is named ".quillrun-<process id>-<number>.tmp".
+constexpr std::string_view kTemporaryPrefix = ".quillrun-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 // Beside the target, so that putting it in place is a rename within one folder.
 std::string TemporaryStem(const std::string& target, unsigned long processId)
 {
-    return FolderOf(target) + kPathSeparator + ".quillrun-" + std::to_string(processId) + "-";
+    return FolderOf(target) + kPathSeparator + std::string(kTemporaryPrefix) + std::to_string(processId) + "-";
+}
+
+// A number as std::to_string writes it: digits alone, no leading zero.
+std::optional<unsigned long> Decimal(std::string_view text)
+{
+    if (text.empty() || (text.size() > 1 && text.front() == '0'))
+        return std::nullopt;
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The process id in the name of one of our temporary files; 0 for a name of any other form.
+unsigned long TemporaryOwner(std::string_view name)
+{
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return 0;
+    name = name.substr(kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !Decimal(name.substr(dash + 1)))
+        return 0;
+    return Decimal(name.substr(0, dash)).value_or(0);
 }
 
 } // namespace
@@ -78,6 +117,63 @@ bool ResolveLink(std::wstring& path)
     return true;
 }
 
+// Whether process `id` runs. An id that names no process cannot be opened at all; a process we may not open runs.
+bool ProcessRuns(DWORD id)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    // An ended process whose handle someone still holds keeps its id; its exit code is then no longer STILL_ACTIVE.
+    DWORD code = 0;
+    const bool runs = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+}
+
+// True when the user this process runs as owns the file.
+bool OwnedByUs(const std::wstring& path)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool ours = false;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<unsigned char> user(size);
+        if (size != 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size))
+            ours = EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) != FALSE;
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return ours;
+}
+
+// Removes the temporary files that processes of this user left in `folder` when they were killed in the middle of
+// a replacement: files (never links or junctions) of the name our temporaries have, whose process no longer runs.
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    const std::wstring wideFolder = Utf8ToUtf16(folder) + L"\\";
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((wideFolder + L".quillrun-*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+            continue;
+        const unsigned long owner = TemporaryOwner(Utf16ToUtf8(found.cFileName));
+        if (owner == 0 || owner > MAXDWORD || ProcessRuns(static_cast<DWORD>(owner)))
+            continue;
+        const std::wstring path = wideFolder + found.cFileName;
+        if (OwnedByUs(path))
+            DeleteFileW(path.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 bool WriteAll(HANDLE file, std::string_view contents)
 {
     while (!contents.empty()) {
@@ -95,6 +191,22 @@ bool WriteAll(HANDLE file, std::string_view contents)
 CAtomicFile::~CAtomicFile()
 {
     Discard();
+}
+
+std::string CAtomicFile::ErrorText() const
+{
+    if (m_error == 0)
+        return {};
+    wchar_t text[512];
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(m_error),
+                       0, text, static_cast<DWORD>(std::size(text)), nullptr);
+    if (length == 0)
+        return "Error " + std::to_string(static_cast<DWORD>(m_error));
+    std::string utf8 = Utf16ToUtf8(std::wstring_view(text, length));
+    // The system's texts end in a line break.
+    utf8.erase(utf8.find_last_not_of(" \r\n") + 1);
+    return utf8;
 }
 
 void CAtomicFile::Discard()
@@ -152,6 +264,7 @@ bool CAtomicFile::Open(const std::string& path)
         return false;
     }
 
+    RemoveStaleTemporaries(FolderOf(m_target));
     static std::atomic<unsigned> counter{0};
     const std::string stem = TemporaryStem(m_target, GetCurrentProcessId());
     for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
@@ -208,6 +321,29 @@ bool CAtomicFile::Commit(std::string_view contents)
 
 namespace {
 
+// Removes the temporary files that processes of this user left in `folder` when they were killed in the middle of
+// a replacement: regular files (never links) of the name our temporaries have, whose process no longer runs.
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int folderFile = ::dirfd(listing);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        const unsigned long owner = TemporaryOwner(entry->d_name);
+        if (owner == 0 || owner > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
+            continue;
+        struct stat status {};
+        if (::fstatat(folderFile, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != user)
+            continue;
+        if (::kill(static_cast<pid_t>(owner), 0) == -1 && errno == ESRCH)
+            (void)::unlinkat(folderFile, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 bool WriteAll(int file, std::string_view contents)
 {
     while (!contents.empty()) {
@@ -227,6 +363,11 @@ bool WriteAll(int file, std::string_view contents)
 CAtomicFile::~CAtomicFile()
 {
     Discard();
+}
+
+std::string CAtomicFile::ErrorText() const
+{
+    return m_error == 0 ? std::string() : std::generic_category().message(m_error);
 }
 
 void CAtomicFile::Discard()
@@ -277,6 +418,7 @@ bool CAtomicFile::Open(const std::string& path)
         return false;
     }
 
+    RemoveStaleTemporaries(FolderOf(m_target));
     // A name of our own rather than mkstemp's, so that a new file gets the mode the user's umask gives it.
     static std::atomic<unsigned> counter{0};
     const std::string stem = TemporaryStem(m_target, static_cast<unsigned long>(::getpid()));

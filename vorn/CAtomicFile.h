@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Replaces a file's contents all at once: the new bytes go to a temporary file beside it, which is flushed to
 // disk and renamed over the old one. A crash, a kill or a full disk at any moment leaves the old file or the new
-// one, never a mixture or an empty file.
+// one, never a mixture or an empty file. The temporary file of a process killed in the middle stays behind until
+// the next replacement in that folder removes it.
 #pragma once
 
 #include <string>
@@ -27,6 +28,8 @@ public:
 
     // errno's value on POSIX systems, GetLastError's on Windows.
     int Error() const { return m_error; }
+    // The system's text for Error(); empty when there is no error.
+    std::string ErrorText() const;
     // The size of the file that Open found in place; 0 for a new file.
     size_t ReplacedSize() const { return m_replacedSize; }
 

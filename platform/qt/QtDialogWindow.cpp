@@ -569,6 +569,23 @@ void QtDialogWindow::ShowMessageBox(std::string_view text, MessageIcon icon)
     box.exec();
 }
 
+Answer QtDialogWindow::ShowQuestionBox(std::string_view text)
+{
+    QMessageBox box(QMessageBox::Question, m_windowSystem.ApplicationTitle(), ToQString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 bool QtDialogWindow::RunFileDialog(const FileDialogOptions& options, FileDialogResult& result)
 {
     // Qt's own dialog: the same on every desktop, and the only one that takes the proxy listing programs.

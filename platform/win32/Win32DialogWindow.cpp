@@ -366,6 +366,19 @@ void Win32DialogWindow::ShowMessageBox(std::string_view text, MessageIcon icon)
                 MB_OK | (icon == MessageIcon::Warning ? MB_ICONEXCLAMATION : 0));
 }
 
+Answer Win32DialogWindow::ShowQuestionBox(std::string_view text)
+{
+    switch (MessageBoxW(m_window, Widen(text).c_str(), m_windowSystem.ApplicationTitle().c_str(),
+                        MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return Answer::Yes;
+    case IDNO:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 bool Win32DialogWindow::RunFileDialog(const FileDialogOptions& options, FileDialogResult& result)
 {
     const std::wstring filter = ToFilterList(options.filter);

@@ -46,6 +46,7 @@ public:
     bool NotifyIcon(unsigned action, const NotifyIconData& data) override;
     bool IsNotificationAreaAvailable() const override;
     void ShowMessageBox(std::string_view text, MessageIcon icon) override;
+    Answer ShowQuestionBox(std::string_view text) override;
     bool RunFileDialog(const FileDialogOptions& options, FileDialogResult& result) override;
     bool BrowseForFolder(std::string_view title, BrowseCallback callback, const void* data,
                          std::string& folder) override;

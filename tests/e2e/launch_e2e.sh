@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real program on a virtual display: types a path, parameters and a name, adds and runs the entry,
-# checks what the started program received, then checks that a second start hands over and ends.
+# checks what the started program received, then checks that a second start hands over and ends, and that Escape
+# asks before the unsaved entry is lost.
 # Usage: launch_e2e.sh QUILLRUN RECORD_ARGS SCREENSHOT_DIR
 set -euo pipefail
 quillrun=$1 record_args=$2 shots=$3
@@ -81,7 +82,25 @@ timeout 10 "$quillrun" || fail "the second start did not end by itself (status $
 ! ended || fail "the first copy ended"
 [ -n "$(window_of)" ] || fail "the first copy's window is gone"
 
-# Escape ends the program.
-xdotool windowactivate --sync "$(window_of)" 2>/dev/null || true
+# Escape with an entry that no list file holds asks first, in a box of the same title: its Escape stays, its No
+# ends the program.
+question_of() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | grep -vx "$win" | head -1; }
+escape_asks() {
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    xdotool key Escape
+    wait_for 10 question_of >/dev/null || fail "Escape with an unsaved entry did not ask"
+    question=$(question_of)
+    xdotool windowactivate --sync "$question" 2>/dev/null || xdotool windowfocus --sync "$question"
+    sleep 0.3
+}
+win=$(window_of)
+escape_asks
+import -window root "$shots/question.png"
 xdotool key Escape
-wait_for 10 ended || fail "Escape did not end the program"
+wait_for 10 test -z "$(question_of)" || fail "Escape did not close the question"
+sleep 0.5
+! ended || fail "staying ended the program"
+escape_asks
+xdotool key n
+wait_for 10 ended || fail "No in the question did not end the program"
+[ ! -e "$work/start/CFG" ] || fail "ending without saving wrote a record"

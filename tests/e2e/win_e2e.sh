@@ -7,7 +7,8 @@
 #  - a double click on the icon restores the window and takes the icon away; the close box hides it like the
 #    minimise box;
 #  - an entry typed, added and run starts a test program of ours, which records its arguments and working folder;
-#  - the icon's popup menu "&Exit" ends the program and leaves no icon.
+#  - the icon's popup menu "&Exit", with the entry in no list file, asks first: Cancel stays, No ends the program
+#    and leaves no icon.
 # Wine runs in a private prefix made for this run, with the ko_KR.UTF-8 locale (code page 949), window decorations
 # drawn by Wine (a bare Xvfb has no window manager), the crash debugger off, and every wine call under a time-out.
 #
@@ -232,7 +233,8 @@ $actual_record
 instead of:
 $expected_record"
 
-# --- The icon's menu: "&Exit" ends the program and leaves no icon.
+# --- The icon's menu: "&Exit", with the entry in no list file, asks first; Cancel stays, No ends the program and
+# leaves no icon.
 minimise
 menu_window() {
     xdotool search --onlyvisible --classname '^quillrun\.exe$' 2>/dev/null | while read -r id; do
@@ -241,13 +243,30 @@ menu_window() {
     done | head -1
 }
 menu_shown() { [ -n "$(menu_window)" ]; }
-click_icon 3 1
-wait_for 10 menu_shown || fail "a right click on the icon opened no menu"
-import -window root "$shots/icon-menu.png"
-menu=$(menu_window)
-eval "$(xdotool getwindowgeometry --shell "$menu")"
-click_at $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-wait_for 30 ended || fail "Exit did not end the program"
+question_shown() { probe question >/dev/null 2>&1; }
+question_gone() { ! question_shown; }
+exit_by_menu() { # screenshot name
+    click_icon 3 1
+    wait_for 10 menu_shown || fail "a right click on the icon opened no menu"
+    [ -z "$1" ] || import -window root "$shots/$1"
+    local menu
+    menu=$(menu_window)
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    click_at $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    wait_for 30 question_shown || fail "Exit with an entry in no list file did not ask"
+}
+exit_by_menu icon-menu.png
+import -window root "$shots/question.png"
+expected_question=$'바로가기 목록이 아직 파일로 저장되지 않았습니다.\n종료하기 전에 저장하시겠습니까?'
+[ "$(probe question)" = "$expected_question" ] || fail "the question reads: $(probe question)"
+probe answer 2 || fail "the question's Cancel could not be chosen"
+wait_for 15 question_gone || fail "Cancel did not close the question"
+sleep 1
+! ended || fail "Cancel in the question ended the program"
+icon_count_is 1 || fail "Cancel in the question took the icon away"
+exit_by_menu
+probe answer 7 || fail "the question's No could not be chosen"
+wait_for 30 ended || fail "No in the question did not end the program"
 wait_for 10 icon_count_is 0 || fail "an icon stayed after the program ended"
 status=0
 wait "$first" || status=$?

@@ -141,6 +141,13 @@ void FakeDialogWindow::ShowMessageBox(std::string_view text, Platform::MessageIc
     messageBoxes.push_back(m_title + "|" + std::string(text) + (icon == Platform::MessageIcon::None ? "|no icon" : ""));
 }
 
+Platform::Answer FakeDialogWindow::ShowQuestionBox(std::string_view text)
+{
+    m_log.push_back("QuestionBox " + std::string(text));
+    questions.push_back(m_title + "|" + std::string(text));
+    return nextAnswer;
+}
+
 bool FakeDialogWindow::RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result)
 {
     m_log.push_back(std::string("RunFileDialog ") + (options.open ? "open " : "save ") + options.initialFolder);

@@ -48,6 +48,7 @@ public:
     bool NotifyIcon(unsigned action, const Platform::NotifyIconData& data) override;
     bool IsNotificationAreaAvailable() const override { return notificationArea; }
     void ShowMessageBox(std::string_view text, Platform::MessageIcon icon) override;
+    Platform::Answer ShowQuestionBox(std::string_view text) override;
     bool RunFileDialog(const Platform::FileDialogOptions& options, Platform::FileDialogResult& result) override;
     bool BrowseForFolder(std::string_view title, Platform::BrowseCallback callback, const void* data,
                          std::string& folder) override;
@@ -64,6 +65,9 @@ public:
     Platform::Size clientSize{500, 400};
     int endResult = -1;
     std::vector<std::string> messageBoxes; // "caption|text", with "|no icon" after a box without the warning
+    // Question boxes: "caption|text" of each, and the user's answer to every one.
+    std::vector<std::string> questions;
+    Platform::Answer nextAnswer = Platform::Answer::Cancel;
 
     // The user's next choice in a file or folder dialog; none cancels it. `whileOpen` runs while the dialog
     // is open, as the user's browsing would.

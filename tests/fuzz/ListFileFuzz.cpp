@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the list-file reader. A file it loads is written back the way the dialog saves a list
 // and read again: the same entries must come back, or the program would change a user's list by saving it.
-#include "config/CXmlWriter.h"
+#include "config/ListFile.h"
 #include "config/ListFileReader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,18 +35,7 @@ std::string ScratchRoot()
 
 bool Save(const std::vector<Config::ListFileEntry>& entries)
 {
-    Config::CXmlWriter writer;
-    if (!writer.Open(g_listPath, "ShortCutList"))
-        return false;
-    for (const Config::ListFileEntry& entry : entries) {
-        writer.StartEmptyElement("ShortCut");
-        writer.WriteAttribute("Path", entry.Path.c_str());
-        writer.WriteAttribute("Folder", entry.Folder.c_str());
-        writer.WriteAttribute("Name", entry.Name.c_str());
-        writer.WriteAttribute("Parameter", entry.Parameter.c_str());
-        writer.EndEmptyElement();
-    }
-    return writer.Close();
+    return static_cast<bool>(Config::SaveListFile(g_listPath, std::span<const Config::ListFileEntry>(entries)));
 }
 
 void PrintField(const char* name, const std::string& value)
@@ -99,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<Config::ListFileEntry> entries;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (Config::ParseListFile(bytes, entries) != Config::ListFileStatus::Loaded)
+    if (Config::ParseListFile(bytes, entries) != Config::ListFileStatus::Done)
         return 0;
 
     if (!Save(entries)) {
@@ -107,10 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     std::vector<Config::ListFileEntry> again;
-    const Config::ListFileStatus status = Config::ReadListFile(g_listPath, again);
-    if (status != Config::ListFileStatus::Loaded || !SameEntries(again, entries)) {
-        std::fprintf(stderr, "the saved list reads back %s\n",
-                     status == Config::ListFileStatus::Loaded ? "different" : "as no list");
+    const Config::ListFileResult loaded = Config::LoadListFile(g_listPath, again);
+    if (!loaded || !SameEntries(again, entries)) {
+        std::fprintf(stderr, "the saved list reads back %s\n", loaded ? "different" : "as no list");
         PrintEntries("read", entries);
         PrintEntries("read back", again);
         std::abort();

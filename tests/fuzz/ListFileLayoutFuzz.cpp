@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!own)
         return 0;
     std::vector<Config::ListFileEntry> parsed;
-    if (Config::detail::ParseXml(*text, parsed) != Config::ListFileStatus::Loaded || !SameEntries(*own, parsed)) {
+    if (Config::detail::ParseXml(*text, parsed) != Config::ListFileStatus::Done || !SameEntries(*own, parsed)) {
         std::fprintf(stderr, "the own layout reads %zu entries, the parser %zu\n", own->size(), parsed.size());
         std::abort();
     }

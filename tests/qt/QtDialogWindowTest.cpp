@@ -142,6 +142,8 @@ private Q_SLOTS:
     void iconsAreKept();
     void messageBoxHasTheTitleAndTheAskedIcon_data();
     void messageBoxHasTheTitleAndTheAskedIcon();
+    void questionBoxGivesTheChosenButton_data();
+    void questionBoxGivesTheChosenButton();
     void setForegroundWindowActivates();
     void postedMessagesArriveLaterInOrder();
     void postedMessagesGoWithTheWindow();
@@ -896,6 +898,56 @@ void QtDialogWindowTest::messageBoxHasTheTitleAndTheAskedIcon()
     QCOMPARE(text, QStringLiteral("프로그램 경로를 입력해주세요. <b>"));
     QCOMPARE(static_cast<int>(icon), shown);
     QCOMPARE(buttons, 1);
+    QCOMPARE(parent, &window);
+}
+
+void QtDialogWindowTest::questionBoxGivesTheChosenButton_data()
+{
+    QTest::addColumn<int>("button"); // 0: the Escape key
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << static_cast<int>(QMessageBox::Yes) << static_cast<int>(Platform::Answer::Yes);
+    QTest::newRow("no") << static_cast<int>(QMessageBox::No) << static_cast<int>(Platform::Answer::No);
+    QTest::newRow("cancel") << static_cast<int>(QMessageBox::Cancel) << static_cast<int>(Platform::Answer::Cancel);
+    QTest::newRow("escape") << 0 << static_cast<int>(Platform::Answer::Cancel);
+}
+
+void QtDialogWindowTest::questionBoxGivesTheChosenButton()
+{
+    QFETCH(int, button);
+    QFETCH(int, answer);
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        defaultButton = box->standardButton(box->defaultButton());
+        parent = box->parentWidget();
+        if (button == 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(static_cast<QMessageBox::StandardButton>(button))->click();
+    });
+    const Platform::Answer given = window.ShowQuestionBox("저장하시겠습니까? <b>");
+
+    QCOMPARE(static_cast<int>(given), answer);
+    QCOMPARE(title, QStringLiteral("Quillrun"));
+    QCOMPARE(text, QStringLiteral("저장하시겠습니까? <b>"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(defaultButton, QMessageBox::Yes);
     QCOMPARE(parent, &window);
 }
 

@@ -3,13 +3,20 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +36,30 @@ std::string ReadBytes(const fs::path& file)
     return bytes.str();
 }
 
+unsigned long ThisProcessId()
+{
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// The id of no running process.
+unsigned long EndedProcessId()
+{
+#ifdef _WIN32
+    // The system hands out ids that are multiples of four, from the bottom up.
+    return 0xFFFFFFF8;
+#else
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return static_cast<unsigned long>(child);
+#endif
+}
+
 class CAtomicFileTest : public testing::Test {
 protected:
     void SetUp() override
@@ -45,6 +76,13 @@ protected:
     }
 
     size_t FileCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(m_dir), {})); }
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 
     fs::path m_dir;
 };
@@ -125,6 +163,47 @@ TEST_F(CAtomicFileTest, ReadOnlyFileIsNotReplaced)
     EXPECT_NE(file.Error(), 0);
     EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(FileCount(), 1u);
+}
+
+// A save killed between making its temporary file and renaming it leaves the file behind. The next replacement in
+// that folder removes such files of processes that are gone, and nothing else.
+TEST_F(CAtomicFileTest, TemporariesOfEndedProcessesAreRemovedAtTheNextReplacement)
+{
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(ThisProcessId());
+    const std::vector<std::string> stale{".quillrun-" + ended + "-0.tmp", ".quillrun-" + ended + "-17.tmp"};
+    std::set<std::string> kept{".quillrun-" + running + "-0.tmp",
+                               ".quillrun-" + ended + "-0.tmp.bak",
+                               "quillrun-" + ended + "-0.tmp",
+                               ".quillrun-" + ended + ".tmp",
+                               ".quillrun-" + ended + "-x.tmp",
+                               ".quillrun-0" + ended + "-0.tmp",
+                               ".quillrun--0.tmp",
+                               "list.xml"};
+    for (const std::string& name : stale)
+        std::ofstream(m_dir / name) << "left by a killed save";
+    for (const std::string& name : kept)
+        std::ofstream(m_dir / name) << "kept";
+#ifndef _WIN32
+    // Links and folders of that name are not ours to remove, nor is another user's file.
+    const std::string link = ".quillrun-" + ended + "-1.tmp";
+    fs::create_symlink(m_dir / "list.xml", m_dir / link);
+    const std::string folder = ".quillrun-" + ended + "-2.tmp";
+    fs::create_directory(m_dir / folder);
+    kept.insert({link, folder});
+    if (::geteuid() == 0) {
+        const std::string others = ".quillrun-" + ended + "-3.tmp";
+        std::ofstream(m_dir / others) << "another user's";
+        ASSERT_EQ(::chown((m_dir / others).c_str(), 65534, 65534), 0);
+        kept.insert(others);
+    }
+#endif
+
+    Vorn::CAtomicFile file;
+    ASSERT_TRUE(file.Open(Utf8(m_dir / "list.xml")));
+    ASSERT_TRUE(file.Commit("new"));
+    EXPECT_EQ(Names(), kept);
+    EXPECT_EQ(ReadBytes(m_dir / "list.xml"), "new");
 }
 
 TEST_F(CAtomicFileTest, KoreanNamesAreTheFilesOwn)

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "config/CXmlWriter.h"
-#include "config/ListFileReader.h"
+#include "config/ListFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <thread>
 
 namespace {
@@ -43,18 +43,7 @@ bool SameList(const List& a, const List& b)
 // Writes the list as the dialog's save does.
 bool Save(const std::string& path, const List& list)
 {
-    Config::CXmlWriter writer;
-    if (!writer.Open(path, "ShortCutList"))
-        return false;
-    for (const Config::ListFileEntry& entry : list) {
-        writer.StartEmptyElement("ShortCut");
-        writer.WriteAttribute("Path", entry.Path.c_str());
-        writer.WriteAttribute("Folder", entry.Folder.c_str());
-        writer.WriteAttribute("Name", entry.Name.c_str());
-        writer.WriteAttribute("Parameter", entry.Parameter.c_str());
-        writer.EndEmptyElement();
-    }
-    return writer.Close();
+    return static_cast<bool>(Config::SaveListFile(path, std::span<const Config::ListFileEntry>(list)));
 }
 
 // The child: saves a and b in turn, telling the parent through `progress` after each save.
@@ -117,13 +106,13 @@ TEST_F(ListFileCrashTest, SaveKilledAtAnyMomentLeavesOneWholeList)
             << "a save failed in the child, status " << status;
 
         List read;
-        ASSERT_EQ(Config::ReadListFile(path, read), Config::ListFileStatus::Loaded) << "after kill " << kill;
+        ASSERT_EQ(Config::LoadListFile(path, read).status, Config::ListFileStatus::Done) << "after kill " << kill;
         ASSERT_TRUE(SameList(read, a) || SameList(read, b))
             << "after kill " << kill << " the file holds " << read.size() << " entries that are neither list";
     }
 
-    // A child killed between creating its temporary file and renaming it leaves that file behind (nobody else
-    // knows its name); that is all that may be left.
+    // A child killed between creating its temporary file and renaming it leaves that file behind; the next child's
+    // save removes it. The last child's is all that may be left.
     int leftovers = 0;
     for (const fs::directory_entry& file : fs::directory_iterator(m_dir)) {
         const std::string name = file.path().filename().string();
@@ -132,7 +121,7 @@ TEST_F(ListFileCrashTest, SaveKilledAtAnyMomentLeavesOneWholeList)
         EXPECT_TRUE(name.starts_with(".quillrun-") && name.ends_with(".tmp")) << name;
         ++leftovers;
     }
-    EXPECT_LE(leftovers, kKills);
+    EXPECT_LE(leftovers, 1);
 }
 
 } // namespace

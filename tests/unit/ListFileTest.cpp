@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "config/ListFile.h"
 #include "config/CXmlWriter.h"
 #include "config/CodePage.h"
 #include "config/ListFileReader.h"
@@ -13,9 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
+#include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -49,22 +54,15 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // Writes a list as the dialog does: one element per entry, attributes in the file's order.
-    bool Save(const fs::path& file, const std::vector<Config::ListFileEntry>& entries)
+    static Config::ListFileResult SaveList(const fs::path& file, const std::vector<Config::ListFileEntry>& entries)
     {
-        Config::CXmlWriter writer;
-        if (!writer.Open(file.string(), "ShortCutList"))
-            return false;
-        for (const Config::ListFileEntry& entry : entries) {
-            writer.StartEmptyElement("ShortCut");
-            writer.WriteAttribute("Path", entry.Path.c_str());
-            writer.WriteAttribute("Folder", entry.Folder.c_str());
-            writer.WriteAttribute("Name", entry.Name.c_str());
-            writer.WriteAttribute("Parameter", entry.Parameter.c_str());
-            writer.EndEmptyElement();
-        }
-        return writer.Close();
+        return Config::SaveListFile(file.string(), std::span<const Config::ListFileEntry>(entries));
     }
+    static bool Save(const fs::path& file, const std::vector<Config::ListFileEntry>& entries)
+    {
+        return static_cast<bool>(SaveList(file, entries));
+    }
+    size_t FileCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(m_dir), {})); }
 
     fs::path m_dir;
 };
@@ -104,7 +102,7 @@ TEST_F(ListFileTest, ListInAFolderNamedOutsideCp949IsSavedAndLoaded)
 
     EXPECT_TRUE(fs::is_regular_file(m_dir / fs::path(u8"😀 목록") / fs::path(u8"𝄞.xml")));
     std::vector<Config::ListFileEntry> entries;
-    ASSERT_EQ(Config::ReadListFile(file, entries), Config::ListFileStatus::Loaded);
+    ASSERT_EQ(Config::LoadListFile(file, entries).status, Config::ListFileStatus::Done);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Path, file);
     EXPECT_EQ(entries[0].Name, "웃음");
@@ -138,7 +136,7 @@ TEST_F(ListFileTest, WindowsFileLoadsAndSavesToTheSameBytes)
 {
     const fs::path original = fs::path(kTestDataDir) / "windows-three.xml";
     std::vector<Config::ListFileEntry> entries;
-    ASSERT_EQ(Config::ReadListFile(original.string(), entries), Config::ListFileStatus::Loaded);
+    ASSERT_EQ(Config::LoadListFile(original.string(), entries).status, Config::ListFileStatus::Done);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].Name, "A & B <test>");
     EXPECT_EQ(entries[0].Path, "C:\\Tools\\a&b.exe");
@@ -153,8 +151,8 @@ TEST_F(ListFileTest, WindowsFileLoadsAndSavesToTheSameBytes)
 TEST_F(ListFileTest, HandWrittenFileIsReadLikeTheProgramsOwn)
 {
     std::vector<Config::ListFileEntry> entries;
-    ASSERT_EQ(Config::ReadListFile((fs::path(kTestDataDir) / "hand-written.xml").string(), entries),
-              Config::ListFileStatus::Loaded);
+    ASSERT_EQ(Config::LoadListFile((fs::path(kTestDataDir) / "hand-written.xml").string(), entries).status,
+              Config::ListFileStatus::Done);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].Name, "첫째");
     EXPECT_EQ(entries[0].Path, "/usr/bin/env");
@@ -177,7 +175,7 @@ TEST_F(ListFileTest, ValuesSurviveASaveAndALoad)
     };
     ASSERT_TRUE(Save(m_dir / "round.xml", saved));
     std::vector<Config::ListFileEntry> loaded;
-    ASSERT_EQ(Config::ReadListFile((m_dir / "round.xml").string(), loaded), Config::ListFileStatus::Loaded);
+    ASSERT_EQ(Config::LoadListFile((m_dir / "round.xml").string(), loaded).status, Config::ListFileStatus::Done);
     ASSERT_EQ(loaded.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
         EXPECT_EQ(loaded[i].Path, saved[i].Path);
@@ -222,53 +220,53 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ListFileParseTest,
     testing::Values(
         ParseCase{"Empty", "", Status::Unreadable, {}},
-        ParseCase{"BinaryGarbage", std::string("\x00\xFF\x13\x88garbage", 11), Status::Unreadable, {}},
-        ParseCase{"Truncated", "<ShortCutList><ShortCut Name=\"a\"", Status::Unreadable, {}},
+        ParseCase{"BinaryGarbage", std::string("\x00\xFF\x13\x88garbage", 11), Status::NotXml, {}},
+        ParseCase{"Truncated", "<ShortCutList><ShortCut Name=\"a\"", Status::NotXml, {}},
         ParseCase{"OtherRoot", "<List><ShortCut Name=\"a\"/></List>", Status::NoRoot, {}},
         ParseCase{"RootOfOtherCase", "<shortcutlist><ShortCut Name=\"a\"/></shortcutlist>", Status::NoRoot, {}},
-        ParseCase{"NoShortCut", "<ShortCutList><Other Name=\"a\"/></ShortCutList>", Status::Loaded, {}},
+        ParseCase{"NoShortCut", "<ShortCutList><Other Name=\"a\"/></ShortCutList>", Status::Done, {}},
         ParseCase{"SkipsBeforeTheFirstShortCutAndTakesAnyAfter",
                   "<ShortCutList><X Name=\"x\"/><ShortCut Name=\"a\"/><Y Name=\"y\"/></ShortCutList>",
-                  Status::Loaded,
+                  Status::Done,
                   {"a", "y"}},
         ParseCase{"MissingAttributes",
                   "<ShortCutList><ShortCut/><ShortCut Path=\"/p\"/></ShortCutList>",
-                  Status::Loaded,
+                  Status::Done,
                   {"", ""}},
         ParseCase{"UnknownEntityAsTheParserReadsIt",
                   "<ShortCutList><ShortCut Name=\"a&foo;b\"/></ShortCutList>",
-                  Status::Loaded,
+                  Status::Done,
                   {"afoo;b"}},
         ParseCase{"NumericReferences",
                   "<ShortCutList><ShortCut Name=\"&#x1F600;&#65;&#xAC00;\"/></ShortCutList>",
-                  Status::Loaded,
+                  Status::Done,
                   {"😀A가"}},
         ParseCase{
-            "SurrogateReference", "<ShortCutList><ShortCut Name=\"&#xD800;\"/></ShortCutList>", Status::Unreadable, {}},
-        ParseCase{"NulReference", "<ShortCutList><ShortCut Name=\"a&#0;b\"/></ShortCutList>", Status::Loaded, {"a"}},
+            "SurrogateReference", "<ShortCutList><ShortCut Name=\"&#xD800;\"/></ShortCutList>", Status::BadValue, {}},
+        ParseCase{"NulReference", "<ShortCutList><ShortCut Name=\"a&#0;b\"/></ShortCutList>", Status::Done, {"a"}},
         ParseCase{"InvalidCp949",
                   "<?xml version=\"1.0\" encoding=\"euc-kr\"?><ShortCutList><ShortCut Name=\"\xFF\xFF\"/>"
                   "</ShortCutList>",
-                  Status::Unreadable,
+                  Status::NotXml,
                   {}},
         ParseCase{"Utf8Declared",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ShortCutList><ShortCut Name=\"가\"/>"
                   "</ShortCutList>",
-                  Status::Loaded,
+                  Status::Done,
                   {"가"}},
         ParseCase{
-            "Utf8WithoutDeclaration", "<ShortCutList><ShortCut Name=\"가\"/></ShortCutList>", Status::Loaded, {"가"}},
+            "Utf8WithoutDeclaration", "<ShortCutList><ShortCut Name=\"가\"/></ShortCutList>", Status::Done, {"가"}},
         ParseCase{"Cp949WithoutDeclaration",
                   "<ShortCutList><ShortCut Name=\"\xB0\xA1\"/></ShortCutList>",
-                  Status::Loaded,
+                  Status::Done,
                   {"가"}},
         ParseCase{"ValueOf259Bytes",
                   "<ShortCutList><ShortCut Name=\"" + std::string(259, 'n') + "\"/></ShortCutList>",
-                  Status::Loaded,
+                  Status::Done,
                   {std::string(259, 'n')}},
         ParseCase{"ValueOf260Bytes",
                   "<ShortCutList><ShortCut Name=\"" + std::string(260, 'n') + "\"/></ShortCutList>",
-                  Status::Unreadable,
+                  Status::BadValue,
                   {}},
         ParseCase{"GreaterThanInValuesIsNotNesting",
                   "<ShortCutList>" +
@@ -279,30 +277,73 @@ INSTANTIATE_TEST_SUITE_P(
                           return many;
                       }() +
                       "</ShortCutList>",
-                  Status::Loaded, std::vector<std::string>(400, "a>b")},
-        ParseCase{"DeepNestingRefusedBeforeParsing", Nested(50000), Status::Unreadable, {}}),
+                  Status::Done, std::vector<std::string>(400, "a>b")},
+        ParseCase{"DeepNestingRefusedBeforeParsing", Nested(50000), Status::NotXml, {}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ListFileTest, MissingAndOversizedFilesAreRefused)
+TEST_F(ListFileTest, FilesThatCannotBeReadAreRefusedWithWhatFailed)
 {
-    std::vector<Config::ListFileEntry> entries;
-    EXPECT_EQ(Config::ReadListFile((m_dir / "missing.xml").string(), entries), Status::Unreadable);
-    EXPECT_EQ(Config::ReadListFile(m_dir.string(), entries), Status::Unreadable);
+    std::vector<Config::ListFileEntry> entries{{"/p", "", "left over", ""}};
+    const Config::ListFileResult missing = Config::LoadListFile((m_dir / "missing.xml").string(), entries);
+    EXPECT_EQ(missing.status, Status::CannotOpen);
+    EXPECT_EQ(missing.systemError, std::generic_category().message(ENOENT));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(Config::LoadListFile(m_dir.string(), entries));
+    WriteBytes(m_dir / "empty.xml", "");
+    EXPECT_EQ(Config::LoadListFile((m_dir / "empty.xml").string(), entries).status, Status::Unreadable);
     {
         std::ofstream big(m_dir / "big.xml", std::ios::binary);
         big << "<ShortCutList>";
         big.seekp(static_cast<std::streamoff>(Config::kMaxListFileSize));
         big << "</ShortCutList>";
     }
-    EXPECT_EQ(Config::ReadListFile((m_dir / "big.xml").string(), entries), Status::Unreadable);
+    EXPECT_EQ(Config::LoadListFile((m_dir / "big.xml").string(), entries).status, Status::Unreadable);
+    WriteBytes(m_dir / "other.xml", "<List/>");
+    EXPECT_EQ(Config::LoadListFile((m_dir / "other.xml").string(), entries).status, Status::NoRoot);
 }
 
-TEST_F(ListFileTest, SaveThatCannotOpenWritesNothing)
+// No folder, a folder in the file's place, a plain file in the folder's place, a link into a folder that is gone:
+// nothing is written, and the system says why.
+TEST_F(ListFileTest, SaveThatCannotOpenWritesNothingAndGivesTheSystemsReason)
 {
-    EXPECT_FALSE(Save(m_dir / "no-such-folder" / "x.xml", {}));
+    WriteBytes(m_dir / "plain", "x");
     fs::create_directory(m_dir / "a-folder.xml");
-    EXPECT_FALSE(Save(m_dir / "a-folder.xml", {}));
+    std::vector<fs::path> targets{m_dir / "no-such-folder" / "x.xml", m_dir / "a-folder.xml",
+                                  m_dir / "plain" / "x.xml"};
+#ifndef _WIN32
+    fs::create_symlink(m_dir / "gone" / "x.xml", m_dir / "dangling.xml");
+    targets.push_back(m_dir / "dangling.xml");
+#endif
+    for (const fs::path& target : targets) {
+        const Config::ListFileResult saved = SaveList(target, {{"/p", "", "n", ""}});
+        EXPECT_EQ(saved.status, Status::CannotOpen) << target;
+        EXPECT_NE(saved.systemError, "") << target;
+    }
     EXPECT_TRUE(fs::is_empty(m_dir / "a-folder.xml"));
+    EXPECT_EQ(ReadBytes(m_dir / "plain"), "x");
+    EXPECT_EQ(FileCount(), targets.size() - 1); // the plain file, the folder and the link: nothing new
+}
+
+// Only Close replaces the file: a save given up between Open and Close, by an exception or a return, leaves the
+// old file byte for byte and no temporary file.
+TEST_F(ListFileTest, WriterDestroyedBeforeCloseLeavesTheOldFile)
+{
+    const fs::path file = m_dir / "list.xml";
+    ASSERT_TRUE(Save(file, {{"/old", "", "old", ""}}));
+    const std::string before = ReadBytes(file);
+    const auto giveUp = [&](bool byException) {
+        Config::CXmlWriter writer;
+        ASSERT_TRUE(writer.Open(file.string(), "ShortCutList"));
+        writer.StartEmptyElement("ShortCut");
+        writer.WriteAttribute("Name", "half");
+        if (byException)
+            throw std::runtime_error("a failure in the middle of a save");
+    };
+    EXPECT_THROW(giveUp(true), std::runtime_error);
+    EXPECT_EQ(ReadBytes(file), before);
+    giveUp(false);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(FileCount(), 1u);
 }
 
 #ifndef _WIN32
@@ -376,7 +417,7 @@ TEST_P(ListFileLayoutTest, OwnLayoutIsReadAsTheParserReadsIt)
     ASSERT_EQ(own.has_value(), c.ownLayout);
     if (own) {
         std::vector<Config::ListFileEntry> parsed;
-        ASSERT_EQ(Config::detail::ParseXml(c.text, parsed), Config::ListFileStatus::Loaded);
+        ASSERT_EQ(Config::detail::ParseXml(c.text, parsed), Config::ListFileStatus::Done);
         EXPECT_TRUE(SameEntries(*own, parsed));
     }
 }
@@ -418,10 +459,9 @@ TEST(ListFileLayout, FixturesReadTheSameEitherWay)
         const std::optional<std::vector<Config::ListFileEntry>> own = Config::detail::ReadOwnLayout(*text);
         ASSERT_EQ(own.has_value(), ownLayout) << file;
         std::vector<Config::ListFileEntry> parsed;
-        ASSERT_EQ(Config::detail::ParseXml(*text, parsed), Config::ListFileStatus::Loaded) << file;
+        ASSERT_EQ(Config::detail::ParseXml(*text, parsed), Config::ListFileStatus::Done) << file;
         std::vector<Config::ListFileEntry> read;
-        ASSERT_EQ(Config::ParseListFile(ReadBytes(fs::path(kTestDataDir) / file), read),
-                  Config::ListFileStatus::Loaded);
+        ASSERT_EQ(Config::ParseListFile(ReadBytes(fs::path(kTestDataDir) / file), read), Config::ListFileStatus::Done);
         EXPECT_TRUE(SameEntries(read, parsed)) << file;
         if (own) {
             EXPECT_TRUE(SameEntries(*own, parsed)) << file;
@@ -435,13 +475,13 @@ TEST(ListFileLayout, ValueLimitsHoldInTheOwnLayout)
         std::vector<Config::ListFileEntry> entries;
         return Config::ParseListFile(Own(Line("/p", "", name, "")), entries);
     };
-    EXPECT_EQ(status(std::string(259, 'n')), Config::ListFileStatus::Loaded);
-    EXPECT_EQ(status(std::string(260, 'n')), Config::ListFileStatus::Unreadable);
+    EXPECT_EQ(status(std::string(259, 'n')), Config::ListFileStatus::Done);
+    EXPECT_EQ(status(std::string(260, 'n')), Config::ListFileStatus::BadValue);
     // Each entity is one byte of the value.
-    EXPECT_EQ(status(std::string(258, 'n') + "&amp;"), Config::ListFileStatus::Loaded);
-    EXPECT_EQ(status(std::string(259, 'n') + "&amp;"), Config::ListFileStatus::Unreadable);
+    EXPECT_EQ(status(std::string(258, 'n') + "&amp;"), Config::ListFileStatus::Done);
+    EXPECT_EQ(status(std::string(259, 'n') + "&amp;"), Config::ListFileStatus::BadValue);
     // Not CP949: refused before any reading.
-    EXPECT_EQ(status("\xFF\xFF"), Config::ListFileStatus::Unreadable);
+    EXPECT_EQ(status("\xFF\xFF"), Config::ListFileStatus::NotXml);
 }
 
 // The record of the last-loaded list.

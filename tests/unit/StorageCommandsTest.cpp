@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunDlg.h"
 #include "app/Resources.h"
+#include "app/Tray.h"
 #include "config/SettingRecord.h"
 #include "tests/fake/FakePort.h"
+#include "vorn/CPopup.h"
 #include "vorn/Path.h"
 
 #include <gmock/gmock.h>
@@ -13,18 +15,26 @@
 #endif
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace Resources;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::SizeIs;
+using testing::StartsWith;
 
 std::string ReadBytes(const fs::path& file)
 {
@@ -74,6 +84,12 @@ protected:
         return names;
     }
     std::string RecordedPath() const { return Config::ReadSettingRecord(Config::kSettingRecordPath); }
+    // The save command, with the user choosing `file`.
+    void SaveAs(Fake::FakeDialogWindow& window, const std::string& file)
+    {
+        window.nextFile = Platform::FileDialogResult{file, fs::path(file).filename().string()};
+        Click(kIdSaveList);
+    }
 
     Fake::FakeWindowSystem system;
     Fake::FakeShell shell{system.log};
@@ -236,27 +252,246 @@ TEST_F(StorageTest, RecordOfADeletedListRestoresNothingAndLaterChangesWriteNoFil
     EXPECT_EQ(RecordedPath(), file); // left as it was, to be tried again at the next start
 }
 
-TEST_F(StorageTest, RecordThatCannotBeWrittenIsReported)
+// A failure box: the message, then the system's reason on a line of its own.
+MATCHER_P(FailureBox, message, "")
+{
+    const std::string head = "Quillrun|" + std::string(message) + "\n";
+    const std::string tail = "|no icon";
+    return arg.size() > head.size() + tail.size() && arg.starts_with(head) && arg.ends_with(tail);
+}
+
+TEST_F(StorageTest, RecordThatCannotBeWrittenIsReportedOnceNotAtEveryChange)
 {
     Fake::FakeDialogWindow& window = Start();
     std::ofstream("CFG") << "a file where the folder should be";
     const std::string file = (m_start / "list.xml").string();
-    window.nextFile = Platform::FileDialogResult{file, "list.xml"};
-    Click(kIdSaveList);
-    EXPECT_THAT(window.messageBoxes, ElementsAre("Quillrun|SaveSetting : File Save Failed|no icon"));
+    SaveAs(window, file);
+    EXPECT_THAT(window.messageBoxes, ElementsAre(FailureBox(kMsgSaveSettingFailed)));
     EXPECT_TRUE(fs::exists(file)); // the list itself is saved
     EXPECT_EQ(dialog->CurrentListPath(), file);
+
+    Add(window, "one");
+    Add(window, "two");
+    EXPECT_THAT(window.messageBoxes, SizeIs(1));
+    EXPECT_THAT(ReadBytes(file), HasSubstr("Name = \"two\""));
+    // The user's own command hears of it again.
+    SaveAs(window, file);
+    EXPECT_THAT(window.messageBoxes, SizeIs(2));
 }
 
-TEST_F(StorageTest, SaveThatCannotCreateTheFileIsSilent)
+TEST_F(StorageTest, RecordThatCannotHoldTheListsPathIsToldOnceAtTheSaveOrLoadThatMeetsIt)
+{
+    // Two folders of 45 Hangul syllables: 270 bytes of the path, far fewer characters than any system's limit.
+    std::string folderName;
+    for (int i = 0; i < 45; ++i)
+        folderName += "가";
+    const std::string folder = m_start.string() + Vorn::kPathSeparator + folderName + Vorn::kPathSeparator + folderName;
+    Vorn::EnsureDirectory(folder);
+    const std::string file = folder + Vorn::kPathSeparator + "list.xml";
+    const std::string other = folder + Vorn::kPathSeparator + "other.xml";
+    ASSERT_GT(file.size(), Config::kMaxRecordPath);
+    const std::string told = "Quillrun|" + std::string(kMsgSaveSettingFailed) + "|no icon";
+
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "first");
+    SaveAs(window, file);
+    EXPECT_THAT(window.messageBoxes, ElementsAre(told));
+    EXPECT_EQ(dialog->CurrentListPath(), file);
+    EXPECT_EQ(window.GetItemText(kIdCurrentFile), file);
+
+    Add(window, "second");
+    window.Select(kIdShortcutList, 0);
+    dialog->OnCommand(kIdShortcutList, Platform::Notify::SelChange);
+    window.Type(kIdName, "renamed");
+    Click(kIdModify);
+    window.Select(kIdShortcutList, 1);
+    Click(kIdRemove);
+    EXPECT_THAT(window.messageBoxes, SizeIs(1));
+    EXPECT_THAT(ReadBytes(Vorn::FileSystemPath(file)), HasSubstr("Name = \"renamed\""));
+    EXPECT_EQ(RecordedPath(), "");
+
+    // A load command, and a save to another path, each meet it anew.
+    window.nextFile = Platform::FileDialogResult{file, "list.xml"};
+    Click(kIdLoadList);
+    EXPECT_THAT(window.messageBoxes, SizeIs(2));
+    Add(window, "third");
+    EXPECT_THAT(window.messageBoxes, SizeIs(2));
+    SaveAs(window, other);
+    EXPECT_THAT(window.messageBoxes, ElementsAre(told, told, told));
+}
+
+// A save command whose file cannot even be opened: the user is told, with the system's reason, and the list, the
+// label, the current list path and the record stay as they were.
+struct UnopenableCase {
+    const char* name;
+    // Makes the place of the file the user chooses, below the start folder; gives its path.
+    std::function<std::string(const fs::path& start)> make;
+    // Root writes into any folder: the save runs in a child as another user.
+    bool asAnotherUser = false;
+};
+
+class UnopenableSaveTest : public StorageTest, public testing::WithParamInterface<UnopenableCase> {
+protected:
+    // What the refused save changed, beyond its message box; empty when nothing.
+    std::string RefusedSaveChanges(Fake::FakeDialogWindow& window, const std::string& chosen,
+                                   const std::string& listBefore)
+    {
+        const std::string list = (m_start / "list.xml").string();
+        SaveAs(window, chosen);
+        std::string changes;
+        if (window.messageBoxes.size() != 1 ||
+            !testing::Value(window.messageBoxes[0], FailureBox(kMsgSaveConfigFailed)))
+            changes += "message boxes: " + testing::PrintToString(window.messageBoxes) + "; ";
+        if (dialog->CurrentListPath() != list || window.GetItemText(kIdCurrentFile) != list)
+            changes += "current list " + dialog->CurrentListPath() + "; ";
+        if (RecordedPath() != list)
+            changes += "record " + RecordedPath() + "; ";
+        if (Names() != std::vector<std::string>{"kept"} || ReadBytes(list) != listBefore)
+            changes += "the list; ";
+        std::error_code error;
+        if (fs::is_regular_file(chosen, error))
+            changes += "the chosen file was made; ";
+        return changes;
+    }
+};
+
+TEST_P(UnopenableSaveTest, TellsTheUserAndChangesNothing)
 {
     Fake::FakeDialogWindow& window = Start();
-    Add(window, "x");
-    dialog->SaveConfig((m_start / "no-folder" / "list.xml").string());
-    EXPECT_THAT(window.messageBoxes, IsEmpty());
-    EXPECT_EQ(dialog->CurrentListPath(), "");
-    EXPECT_FALSE(fs::exists("CFG"));
+    SaveAs(window, (m_start / "list.xml").string());
+    Add(window, "kept");
+    const std::string listBefore = ReadBytes(m_start / "list.xml");
+    ASSERT_THAT(window.messageBoxes, IsEmpty());
+    const std::string chosen = GetParam().make(m_start);
+
+#ifndef _WIN32
+    if (GetParam().asAnotherUser && ::geteuid() == 0) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const std::string changes = RefusedSaveChanges(window, chosen, listBefore);
+            std::fprintf(stderr, "%s\n", changes.c_str());
+            ::_exit(changes.empty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        return;
+    }
+#endif
+    EXPECT_EQ(RefusedSaveChanges(window, chosen, listBefore), "");
 }
+
+std::vector<UnopenableCase> UnopenableCases()
+{
+    std::vector<UnopenableCase> cases{
+        {"MissingFolder", [](const fs::path& start) { return (start / "no-folder" / "chosen.xml").string(); }},
+        {"FolderIsAFile",
+         [](const fs::path& start) {
+             std::ofstream(start / "plain") << "a file";
+             return (start / "plain" / "chosen.xml").string();
+         }},
+        {"AFolderOfThatName",
+         [](const fs::path& start) {
+             fs::create_directory(start / "chosen.xml");
+             return (start / "chosen.xml").string();
+         }},
+    };
+#ifndef _WIN32
+    cases.push_back({"DanglingLink", [](const fs::path& start) {
+                         fs::create_symlink(start / "gone" / "chosen.xml", start / "link.xml");
+                         return (start / "link.xml").string();
+                     }});
+    cases.push_back({"FolderClosedToTheUser",
+                     [](const fs::path& start) {
+                         fs::create_directory(start / "closed");
+                         fs::permissions(start / "closed",
+                                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                         fs::perm_options::remove);
+                         return (start / "closed" / "chosen.xml").string();
+                     },
+                     true});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnopenableSaveTest, testing::ValuesIn(UnopenableCases()),
+                         [](const testing::TestParamInfo<UnopenableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Escape and the tray menu's Exit, with entries that no list file holds: the user is asked to save, to end without
+// saving or to stay. The question's Yes is the save command.
+enum class ListState { Empty, Unsaved, InAFile };
+
+struct EndingCase {
+    const char* name;
+    bool byExit; // the tray menu's Exit; Escape otherwise
+    ListState list;
+    Platform::Answer answer;
+    // The file the save dialog gives after a Yes, below the start folder; none cancels it.
+    std::optional<std::string> saveTo;
+    bool asked;
+    bool ends;
+};
+
+class EndingTest : public StorageTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingTest, AsksFirstOnlyWhenEntriesWouldBeLost)
+{
+    const EndingCase& c = GetParam();
+    Fake::FakeDialogWindow& window = Start();
+    if (c.list == ListState::InAFile)
+        SaveAs(window, (m_start / "list.xml").string());
+    if (c.list != ListState::Empty)
+        Add(window, "entry");
+    window.nextAnswer = c.answer;
+    if (c.saveTo)
+        window.nextFile = Platform::FileDialogResult{(m_start / *c.saveTo).string(), *c.saveTo};
+    const size_t dialogsBefore = window.fileDialogs.size();
+
+    if (c.byExit) {
+        system.menus.back()->choice = Vorn::CPopup::kFirstCommand;
+        dialog->OnMessage(WM_TRAYNOTIFY, kTrayIconId, Platform::kWmRButtonDown);
+    } else {
+        Click(Platform::kIdCancel);
+    }
+
+    if (c.asked)
+        EXPECT_THAT(window.questions, ElementsAre("Quillrun|" + std::string(kMsgUnsavedList)));
+    else
+        EXPECT_THAT(window.questions, IsEmpty());
+    const bool ended = c.byExit ? window.quitPosted : window.endResult == Platform::kIdCancel;
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(window.fileDialogs.size() - dialogsBefore, c.answer == Platform::Answer::Yes && c.asked ? 1u : 0u);
+    EXPECT_THAT(Names(), c.list == ListState::Empty ? std::vector<std::string>{} : std::vector<std::string>{"entry"});
+    if (c.saveTo && c.ends) {
+        EXPECT_THAT(ReadBytes(m_start / *c.saveTo), HasSubstr("Name = \"entry\""));
+        EXPECT_EQ(RecordedPath(), (m_start / *c.saveTo).string());
+    }
+}
+
+using Platform::Answer;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndingTest,
+    testing::Values(
+        EndingCase{"EscapeWithAnEmptyList", false, ListState::Empty, Answer::Cancel, {}, false, true},
+        EndingCase{"ExitWithAnEmptyList", true, ListState::Empty, Answer::Cancel, {}, false, true},
+        EndingCase{"EscapeWithTheListInAFile", false, ListState::InAFile, Answer::Cancel, {}, false, true},
+        EndingCase{"ExitWithTheListInAFile", true, ListState::InAFile, Answer::Cancel, {}, false, true},
+        EndingCase{"EscapeAnsweredNoEnds", false, ListState::Unsaved, Answer::No, {}, true, true},
+        EndingCase{"ExitAnsweredNoEnds", true, ListState::Unsaved, Answer::No, {}, true, true},
+        EndingCase{"EscapeAnsweredCancelStays", false, ListState::Unsaved, Answer::Cancel, {}, true, false},
+        EndingCase{"ExitAnsweredCancelStays", true, ListState::Unsaved, Answer::Cancel, {}, true, false},
+        EndingCase{"EscapeAnsweredYesSavesAndEnds", false, ListState::Unsaved, Answer::Yes, "saved.xml", true, true},
+        EndingCase{"ExitAnsweredYesSavesAndEnds", true, ListState::Unsaved, Answer::Yes, "saved.xml", true, true},
+        EndingCase{"YesWithTheSaveDialogCancelledStays", true, ListState::Unsaved, Answer::Yes, {}, true, false},
+        EndingCase{"YesWithASaveThatFailsStays", false, ListState::Unsaved, Answer::Yes, "no-folder/saved.xml", true,
+                   false}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
 // The full disk is a file size limit of a forked child, which POSIX systems alone have.
@@ -280,7 +515,8 @@ TEST_F(StorageTest, AFullDiskLeavesTheOldFileAndTellsTheUser)
             dialog->Entries().emplace_back("entry " + std::to_string(i), std::string(100, 'p'), "/bin/x", "/bin/");
         dialog->SaveCurrentConfig();
         const bool told = window.messageBoxes.size() == 1 &&
-                          window.messageBoxes[0] == "Quillrun|SaveConfig : File Save Failed|no icon";
+                          window.messageBoxes[0] == "Quillrun|SaveConfig : File Save Failed\n" +
+                                                        std::generic_category().message(EFBIG) + "|no icon";
         ::_exit(told && dialog->CurrentListPath() == file ? 0 : 1);
     }
     int status = 0;

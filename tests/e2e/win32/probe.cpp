@@ -7,6 +7,9 @@
 //   probe minbox        the screen position of the caption's minimise box
 //   probe closebox      the screen position of the caption's close box
 //   probe syscommand N  posts the system command N to the window, as its system menu does
+//   probe question      the text of the question box over the window (a "#32770" box of the same title with a No
+//                       button)
+//   probe answer ID     chooses button ID of the question box (IDYES 6, IDNO 7, IDCANCEL 2)
 // With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보").
 // Exit status 1 when there is no such window (or control).
 #include <windows.h>
@@ -38,6 +41,18 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
     return TRUE;
 }
 
+// The program's question box: a dialog of the main window's class and title, with a No button.
+BOOL CALLBACK FindQuestion(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || WindowText(window) != L"Quillrun" || !GetDlgItem(window, IDNO) ||
+        !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -50,6 +65,23 @@ int wmain(int argc, wchar_t** argv)
     if (argc < 2)
         return 1;
     const std::wstring command = argv[1];
+    if (command == L"question" || command == L"answer") {
+        HWND box = nullptr;
+        EnumWindows(FindQuestion, reinterpret_cast<LPARAM>(&box));
+        if (!box)
+            return 1;
+        if (command == L"question") {
+            // A message box's text is its static control 0xFFFF.
+            std::printf("%s\n", Utf8(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+            return 0;
+        }
+        if (argc < 3)
+            return 1;
+        const int id = _wtoi(argv[2]);
+        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)))
+                   ? 0
+                   : 1;
+    }
     HWND window = FindWindowW(L"#32770", about ? L"Quillrun \xC815\xBCF4" : L"Quillrun");
     if (!window)
         return 1;
