@@ -470,6 +470,9 @@ OpenResult OpenPath(std::string_view path, std::string_view parameters, std::str
         return Open(path, parameters, folder, openWithDesktop);
     } catch (const std::bad_alloc&) {
         return OutOfMemory();
+    } catch (...) {
+        // Nothing else is thrown on the way; should it be, the start failed for no reason the system gave.
+        return OpenResult{Failure::Path, {}};
     }
 }
 

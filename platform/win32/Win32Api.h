@@ -3,12 +3,14 @@
 // (PostMessage, CreateMutex, FindWindow, ExtractIcon) are taken away: the port calls the W functions by name.
 #pragma once
 
+// windows.h first, in a block of its own so that sorting keeps it there: the others build on its types.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #undef PostMessage
 #undef CreateMutex
