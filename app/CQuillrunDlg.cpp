@@ -55,6 +55,24 @@ std::string WithReason(std::string_view message, const std::string& reason)
 
 } // namespace
 
+std::string RunFailureMessage(std::string_view path, std::string_view folder, const Platform::OpenResult& result)
+{
+    using Failure = Platform::OpenResult::Failure;
+    std::string detail;
+    if (result.failure == Failure::Folder)
+        detail.append(kMsgFolderUnusable).append(" ").append(folder);
+    else if (result.failure == Failure::NoOpener)
+        detail.append(kMsgNoOpener);
+    if (!result.reason.empty())
+        detail.append(detail.empty() ? "" : "\n").append(result.reason);
+
+    std::string text;
+    text.append(kMsgRunFailed).append("\n\n").append(path);
+    if (!detail.empty())
+        text.append("\n\n").append(detail);
+    return text;
+}
+
 int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t, const void* data)
 {
     if (message == Platform::kBffmInitialized && data)
@@ -332,8 +350,11 @@ void CQuillrunDlg::OnRun()
         Refuse(kMsgNoPath);
         return;
     }
-    // A start that fails shows nothing and changes nothing.
-    (void)m_shell.Open(m_pathText, m_parameterText, m_folderText);
+    // Nothing else tells the user when a start fails: no system box, and a started program's window is all that
+    // success looks like.
+    const Platform::OpenResult result = m_shell.Open(m_pathText, m_parameterText, m_folderText);
+    if (!result.IsStarted())
+        MessageBox(RunFailureMessage(m_pathText, m_folderText, result), Platform::MessageIcon::Warning);
 }
 
 void CQuillrunDlg::OnFindFile()

@@ -28,6 +28,11 @@ inline constexpr std::string_view kMsgNoPath = "프로그램 경로를 입력해
 inline constexpr std::string_view kMsgTooLong =
     "입력한 내용이 너무 깁니다. 각 항목은 259바이트까지 입력할 수 있습니다.";
 
+// A start that failed: the first line, then the path and what stood in its way (see RunFailureMessage).
+inline constexpr std::string_view kMsgRunFailed = "프로그램을 실행할 수 없습니다.";
+inline constexpr std::string_view kMsgFolderUnusable = "작업 폴더를 사용할 수 없습니다:";
+inline constexpr std::string_view kMsgNoOpener = "이 파일을 열 수 있는 프로그램이 없습니다.";
+
 // Saving and loading lists.
 inline constexpr std::string_view kMsgSaveSettingFailed = "SaveSetting : File Save Failed";
 inline constexpr std::string_view kMsgSaveConfigFailed = "SaveConfig : File Save Failed";
@@ -43,6 +48,10 @@ inline constexpr std::string_view kFolderDialogTitle = "원하는 폴더를 선�
 
 // Opens the folder dialog at the folder text it was given as `data`.
 int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t param, const void* data);
+
+// What the user is told when `path` could not be started in `folder`: the path and, below it, the working folder
+// when that was what failed, and the system's reason.
+std::string RunFailureMessage(std::string_view path, std::string_view folder, const Platform::OpenResult& result);
 
 class CQuillrunDlg : public CDialog {
 public:

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 namespace Platform::Posix {
 
 namespace {
+
+using Failure = OpenResult::Failure;
 
 // Where close_range is missing, descriptors are closed one by one up to the limit, but not past this.
 constexpr long kMaxClosedDescriptor = 65536;
@@ -98,10 +101,28 @@ std::vector<std::string> Split(std::string_view parameters)
     return arguments;
 }
 
-bool Exists(const std::string& path)
+// glibc's strerror_r returns the text; the POSIX one fills the buffer and returns 0.
+[[maybe_unused]] const char* ErrorTextOf(const char* text, const char*)
 {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
+    return text;
+}
+
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer)
+{
+    return result == 0 ? buffer : nullptr;
+}
+
+// strerror's text, in the language of the locale's messages.
+std::string ErrorText(int error)
+{
+    char buffer[256] = {};
+    const char* text = ErrorTextOf(strerror_r(error, buffer, sizeof buffer), buffer);
+    return text && *text ? std::string(text) : "errno " + std::to_string(error);
+}
+
+OpenResult Failed(Failure failure, int error)
+{
+    return OpenResult::Failed(failure, ErrorText(error));
 }
 
 bool IsExecutableFile(const std::string& path)
@@ -177,6 +198,35 @@ std::string CurrentDirectory()
     }
 }
 
+// Whether the kernel is meant to run `path` itself: an ELF image or a script with a "#!" line. Anything else with
+// the execute bit is a document that happens to carry it. A file this user may not read is left to execve, which
+// runs an image without read permission.
+bool LooksLikeProgram(const std::string& path)
+{
+    constexpr std::string_view kElfMagic = "\x7f"
+                                           "ELF";
+    constexpr std::string_view kScriptMagic = "#!";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    char head[4] = {};
+    ssize_t got = 0;
+    do {
+        got = read(fd, head, sizeof head);
+    } while (got < 0 && errno == EINTR);
+    close(fd);
+    if (got < 0)
+        return true;
+    const std::string_view bytes(head, static_cast<std::size_t>(got));
+    return bytes.starts_with(kElfMagic) || bytes.starts_with(kScriptMagic);
+}
+
+// What the child writes into the error pipe when a step fails: which part of the start, and errno.
+struct ChildFailure {
+    int step;
+    int error;
+};
+
 // Everything the started process needs, made before forking: afterwards only async-signal-safe calls are allowed.
 struct ChildSetup {
     const char* program;
@@ -187,10 +237,10 @@ struct ChildSetup {
     int descriptorLimit;
 };
 
-[[noreturn]] void ReportFailure(int errorPipe)
+[[noreturn]] void ReportFailure(int errorPipe, Failure step)
 {
-    const int error = errno;
-    while (write(errorPipe, &error, sizeof error) < 0 && errno == EINTR) {
+    const ChildFailure failure{static_cast<int>(step), errno};
+    while (write(errorPipe, &failure, sizeof failure) < 0 && errno == EINTR) {
     }
     _exit(127);
 }
@@ -230,23 +280,23 @@ void CloseDescriptorsFrom3(int keep, int limit)
     for (int signal = 1; signal < NSIG; ++signal)
         sigaction(signal, &action, nullptr); // fails harmlessly for SIGKILL, SIGSTOP and reserved ones
     if (setup.folder && chdir(setup.folder) != 0)
-        ReportFailure(setup.errorPipe);
+        ReportFailure(setup.errorPipe, Failure::Folder);
     CloseDescriptorsFrom3(setup.errorPipe, setup.descriptorLimit);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(setup.program, setup.argv, setup.environment);
-    ReportFailure(setup.errorPipe);
+    ReportFailure(setup.errorPipe, Failure::Path);
 }
 
 // The intermediate child: it makes the new session and leaves at once, so the program is not our child.
 [[noreturn]] void RunIntermediate(const ChildSetup& setup)
 {
     if (setsid() < 0)
-        ReportFailure(setup.errorPipe);
+        ReportFailure(setup.errorPipe, Failure::Path);
     const pid_t pid = fork();
     if (pid < 0)
-        ReportFailure(setup.errorPipe);
+        ReportFailure(setup.errorPipe, Failure::Path);
     if (pid > 0)
         _exit(0);
     RunProgram(setup);
@@ -260,20 +310,30 @@ int DescriptorLimit()
     return static_cast<int>(std::min(limit, kMaxClosedDescriptor));
 }
 
-bool Start(const std::string& executable, const std::vector<std::string>& arguments, std::string_view folder)
+// A failed start: the part that failed and errno; Failure::None when the program was executed.
+struct StartError {
+    Failure failure = Failure::None;
+    int error = 0;
+};
+
+StartError Start(const std::string& executable, const std::vector<std::string>& arguments, std::string_view folder)
 {
-    if (executable.empty() || HasNul(executable) || HasNul(folder))
-        return false;
+    if (executable.empty())
+        return {Failure::Path, ENOENT};
+    if (HasNul(executable))
+        return {Failure::Path, EINVAL};
+    if (HasNul(folder))
+        return {Failure::Folder, EINVAL};
     for (const std::string& argument : arguments) {
         if (HasNul(argument))
-            return false;
+            return {Failure::Path, EINVAL};
     }
     // A relative program is meant from here, not from the folder it is started in.
     std::string program = executable;
     if (program.front() != '/' && !folder.empty()) {
         const std::string current = CurrentDirectory();
         if (current.empty())
-            return false;
+            return {Failure::Path, errno};
         program = current + (current.back() == '/' ? "" : "/") + program;
     }
     const std::string folderPath(folder);
@@ -286,7 +346,7 @@ bool Start(const std::string& executable, const std::vector<std::string>& argume
 
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0)
-        return false;
+        return {Failure::Path, errno};
     const ChildSetup setup{program.c_str(), argv.data(),      environ, folder.empty() ? nullptr : folderPath.c_str(),
                            errorPipe[1],    DescriptorLimit()};
 
@@ -296,24 +356,81 @@ bool Start(const std::string& executable, const std::vector<std::string>& argume
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t child = fork();
+    const int forkError = errno;
     if (child == 0)
         RunIntermediate(setup);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close(errorPipe[1]);
     if (child < 0) {
         close(errorPipe[0]);
-        return false;
+        return {Failure::Path, forkError};
     }
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    // End of file: the program was executed. Anything else: the errno of the failed step.
-    int error = 0;
+    // End of file: the program was executed. Anything else: the failed step and its errno.
+    ChildFailure failure{};
     ssize_t got = 0;
     do {
-        got = read(errorPipe[0], &error, sizeof error);
+        got = read(errorPipe[0], &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
+    const int readError = errno;
     close(errorPipe[0]);
-    return got == 0;
+    if (got == 0)
+        return {};
+    if (got != static_cast<ssize_t>(sizeof failure))
+        return {Failure::Path, got < 0 ? readError : EIO};
+    return {failure.step == static_cast<int>(Failure::Folder) ? Failure::Folder : Failure::Path, failure.error};
+}
+
+OpenResult ToResult(const StartError& error)
+{
+    return error.failure == Failure::None ? OpenResult::Started() : Failed(error.failure, error.error);
+}
+
+// The result of a start that ran out of memory, made without asking for more if need be.
+OpenResult OutOfMemory()
+{
+    try {
+        return Failed(Failure::Path, ENOMEM);
+    } catch (const std::bad_alloc&) {
+        return OpenResult{Failure::Path, {}};
+    }
+}
+
+OpenResult OpenWithDesktop(const std::function<bool(const std::string& target)>& openWithDesktop,
+                           const std::string& target)
+{
+    try {
+        if (openWithDesktop && openWithDesktop(target))
+            return OpenResult::Started();
+    } catch (...) {
+        // Whatever the desktop's opener throws: it did not open the target.
+    }
+    return OpenResult::Failed(Failure::NoOpener, {});
+}
+
+OpenResult Open(std::string_view path, std::string_view parameters, std::string_view folder,
+                const std::function<bool(const std::string& target)>& openWithDesktop)
+{
+    if (path.empty())
+        return Failed(Failure::Path, ENOENT);
+    if (HasNul(path))
+        return Failed(Failure::Path, EINVAL);
+    const std::string executable = Find(path);
+    if (!executable.empty() && LooksLikeProgram(executable)) {
+        const StartError error = Start(executable, Split(parameters), folder);
+        // A format the kernel does not run, such as another machine's ELF image, is left to the desktop.
+        if (error.failure != Failure::Path || error.error != ENOEXEC)
+            return ToResult(error);
+    }
+    // A document found in $PATH is opened where it was found.
+    const std::string target = executable.empty() ? std::string(path) : executable;
+    if (!IsUrl(target)) {
+        struct stat info {};
+        if (stat(target.c_str(), &info) != 0)
+            return Failed(Failure::Path, errno);
+    }
+    return OpenWithDesktop(openWithDesktop, target);
 }
 
 } // namespace
@@ -336,31 +453,26 @@ std::string FindExecutable(std::string_view path)
     }
 }
 
-bool StartDetached(const std::string& executable, const std::vector<std::string>& arguments, std::string_view folder)
+OpenResult StartDetached(const std::string& executable, const std::vector<std::string>& arguments,
+                         std::string_view folder)
 {
     try {
-        return Start(executable, arguments, folder);
+        return ToResult(Start(executable, arguments, folder));
     } catch (const std::bad_alloc&) {
-        return false;
+        return OutOfMemory();
     }
 }
 
-bool OpenPath(std::string_view path, std::string_view parameters, std::string_view folder,
-              const std::function<bool(const std::string& target)>& openWithDesktop)
+OpenResult OpenPath(std::string_view path, std::string_view parameters, std::string_view folder,
+                    const std::function<bool(const std::string& target)>& openWithDesktop)
 {
     try {
-        if (path.empty())
-            return false;
-        const std::string executable = Find(path);
-        if (!executable.empty())
-            return Start(executable, Split(parameters), folder);
-        const std::string target(path);
-        if (HasNul(target) || (!IsUrl(target) && !Exists(target)))
-            return false;
-        return openWithDesktop && openWithDesktop(target);
+        return Open(path, parameters, folder, openWithDesktop);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
     } catch (...) {
-        // Also whatever the desktop's opener throws: the open failed.
-        return false;
+        // Nothing else is thrown on the way; should it be, the start failed for no reason the system gave.
+        return OpenResult{Failure::Path, {}};
     }
 }
 

@@ -12,6 +12,8 @@ namespace Platform {
 
 namespace {
 
+// False when the desktop has no opener (no xdg-open nor any other it knows) or its opener could not be run; an
+// opener that fails after it has started is not seen.
 bool OpenWithDesktop(const std::string& target)
 {
     const QString text = QString::fromStdString(target);
@@ -23,7 +25,7 @@ bool OpenWithDesktop(const std::string& target)
 
 } // namespace
 
-bool QtShell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
+OpenResult QtShell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
 {
     return Posix::OpenPath(path, parameters, folder, OpenWithDesktop);
 }

@@ -9,7 +9,7 @@ namespace Platform {
 
 class QtShell : public IShell {
 public:
-    bool Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
+    OpenResult Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
     Icon ExtractIcon(std::string_view path) override;
 };
 

@@ -3,7 +3,7 @@
 // (PostMessage, CreateMutex, FindWindow, ExtractIcon) are taken away: the port calls the W functions by name.
 #pragma once
 
-// windows.h first: the others need its types.
+// windows.h first, in a block of its own so that sorting keeps it there: the others build on its types.
 #include <windows.h>
 
 #include <commctrl.h>

@@ -4,16 +4,82 @@
 #include "platform/win32/Win32Icons.h"
 #include "platform/win32/Win32Text.h"
 
+#include <string>
+
 namespace Platform {
 
-bool Win32Shell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
+namespace {
+
+using Failure = OpenResult::Failure;
+
+// The system's text for a Win32 error, in the user's language, without its closing line break.
+std::string ErrorText(DWORD error)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length > 0 && buffer ? std::wstring(buffer, length) : std::wstring();
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return text.empty() ? "Error " + std::to_string(error) : Narrow(text);
+}
+
+// ShellExecuteEx leaves the error in GetLastError; where a shell does not, its old SE_ERR_ answer says it.
+DWORD ErrorOfFailedExecute(const SHELLEXECUTEINFOW& info)
+{
+    if (const DWORD error = GetLastError())
+        return error;
+    switch (reinterpret_cast<INT_PTR>(info.hInstApp)) {
+    case SE_ERR_NOASSOC:
+    case SE_ERR_ASSOCINCOMPLETE:
+        return ERROR_NO_ASSOCIATION;
+    case SE_ERR_SHARE:
+        return ERROR_SHARING_VIOLATION;
+    case SE_ERR_DDEBUSY:
+    case SE_ERR_DDEFAIL:
+    case SE_ERR_DDETIMEOUT:
+        return ERROR_DDE_FAIL;
+    case SE_ERR_DLLNOTFOUND:
+        return ERROR_DLL_NOT_FOUND;
+    case 0:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        // SE_ERR_FNF, SE_ERR_PNF, SE_ERR_ACCESSDENIED and SE_ERR_OOM are the Win32 errors of the same numbers.
+        return static_cast<DWORD>(reinterpret_cast<INT_PTR>(info.hInstApp));
+    }
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace
+
+OpenResult Win32Shell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
 {
     const std::wstring file = Widen(path);
     const std::wstring arguments = Widen(parameters);
     const std::wstring directory = Widen(folder);
-    const HINSTANCE started =
-        ShellExecuteW(nullptr, L"open", file.c_str(), arguments.c_str(), directory.c_str(), SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(started) > 32;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // The program says why a start failed in its own box; the shell's box would be a second one.
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.lpParameters = arguments.c_str();
+    info.lpDirectory = directory.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    SetLastError(ERROR_SUCCESS);
+    if (ShellExecuteExW(&info))
+        return OpenResult::Started();
+    const DWORD error = ErrorOfFailedExecute(info);
+    if (!directory.empty() && !IsFolder(directory))
+        return OpenResult::Failed(Failure::Folder, ErrorText(error));
+    return OpenResult::Failed(error == ERROR_NO_ASSOCIATION ? Failure::NoOpener : Failure::Path, ErrorText(error));
 }
 
 Icon Win32Shell::ExtractIcon(std::string_view path)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The Windows shell: ShellExecuteW "open" and the icons in files.
+// The Windows shell: ShellExecuteExW "open" and the icons in files.
 #pragma once
 
 #include "platform/IShell.h"
@@ -8,7 +8,7 @@ namespace Platform {
 
 class Win32Shell : public IShell {
 public:
-    bool Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
+    OpenResult Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
     Icon ExtractIcon(std::string_view path) override;
 };
 

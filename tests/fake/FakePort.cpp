@@ -237,10 +237,12 @@ FakeDialogWindow* FakeWindowSystem::WindowOfTemplate(int templateId) const
     return nullptr;
 }
 
-bool FakeShell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
+Platform::OpenResult FakeShell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
 {
     m_log.push_back("Open " + std::string(path) + "|" + std::string(parameters) + "|" + std::string(folder));
-    return openSucceeds;
+    Platform::OpenResult result = nextOpenResult.value_or(Platform::OpenResult::Started());
+    nextOpenResult.reset();
+    return result;
 }
 
 Platform::Icon FakeShell::ExtractIcon(std::string_view path)

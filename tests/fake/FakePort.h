@@ -137,11 +137,12 @@ private:
 class FakeShell : public Platform::IShell {
 public:
     explicit FakeShell(CallLog& log) : m_log(log) {}
-    bool Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
+    Platform::OpenResult Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
     Platform::Icon ExtractIcon(std::string_view path) override;
 
     std::map<std::string, Platform::Icon> icons; // path -> the icon the desktop has for it
-    bool openSucceeds = true;
+    // The answer of the next Open, used once; a start that is made when none is set.
+    std::optional<Platform::OpenResult> nextOpenResult;
 
 private:
     CallLog& m_log;

@@ -10,7 +10,12 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
+using Failure = Platform::OpenResult::Failure;
 using Platform::Icon;
+using Platform::OpenResult;
 
 namespace {
 
@@ -49,6 +54,7 @@ private Q_SLOTS:
     void documentsAndUrlsGoToTheDesktop();
     void nothingToOpen_data();
     void nothingToOpen();
+    void withoutAnOpenerTheFailureSaysSo();
 
 private:
     QTemporaryDir m_files;
@@ -80,6 +86,11 @@ void QtShellTest::initTestCase()
     QIcon::setFallbackThemeName(QStringLiteral("quillrun-test"));
 
     QVERIFY(WriteFile(m_files.filePath(QStringLiteral("notes.txt")), "plain words\n"));
+    // As every file on a FAT or SMB mount is.
+    const QString executableNotes = m_files.filePath(QStringLiteral("shared notes.txt"));
+    QVERIFY(WriteFile(executableNotes, "plain words\n"));
+    QVERIFY(QFile::setPermissions(executableNotes, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadGroup | QFile::ExeGroup));
     QVERIFY(WriteFile(m_files.filePath(QStringLiteral("blob")), QByteArray("\x00\x01\x02\xff\xfe", 5)));
     QVERIFY(QDir().mkpath(m_files.filePath(QStringLiteral("folder"))));
 
@@ -136,7 +147,8 @@ void QtShellTest::programsAreStarted()
                               "mv arguments.tmp arguments.txt\n"));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QVERIFY(m_shell.Open(script.toStdString(), "첫째 \"둘째 인자\"", m_files.path().toStdString()));
+    QCOMPARE(m_shell.Open(script.toStdString(), "첫째 \"둘째 인자\"", m_files.path().toStdString()),
+             OpenResult::Started());
     QTRY_VERIFY(QFile::exists(output));
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -151,8 +163,10 @@ void QtShellTest::documentsAndUrlsGoToTheDesktop_data()
     QTest::addColumn<QUrl>("url");
 
     const QString notes = m_files.filePath(QStringLiteral("notes.txt"));
+    const QString executableNotes = m_files.filePath(QStringLiteral("shared notes.txt"));
     const QString folder = m_files.filePath(QStringLiteral("folder"));
     QTest::newRow("document") << notes << QUrl::fromLocalFile(notes);
+    QTest::newRow("document with the execute bit") << executableNotes << QUrl::fromLocalFile(executableNotes);
     QTest::newRow("folder") << folder << QUrl::fromLocalFile(folder);
     QTest::newRow("web address") << "https://example.org/목록?q=1"
                                  << QUrl(QStringLiteral("https://example.org/목록?q=1"));
@@ -163,21 +177,61 @@ void QtShellTest::documentsAndUrlsGoToTheDesktop()
     QFETCH(QString, path);
     QFETCH(QUrl, url);
 
-    QVERIFY(m_shell.Open(path.toStdString(), "", ""));
+    QCOMPARE(m_shell.Open(path.toStdString(), "", ""), OpenResult::Started());
     QCOMPARE(m_opener.urls, QList<QUrl>{url});
 }
 
 void QtShellTest::nothingToOpen_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("empty") << "";
-    QTest::newRow("missing document") << m_files.filePath(QStringLiteral("missing.txt"));
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("error");
+
+    const QString notes = m_files.filePath(QStringLiteral("notes.txt"));
+    QTest::newRow("empty") << ""
+                           << "" << int(Failure::Path) << ENOENT;
+    QTest::newRow("missing document") << m_files.filePath(QStringLiteral("missing.txt")) << "" << int(Failure::Path)
+                                      << ENOENT;
+    QTest::newRow("program in a missing folder")
+        << "/bin/true" << m_files.filePath(QStringLiteral("missing")) << int(Failure::Folder) << ENOENT;
+    QTest::newRow("program in a folder that is a file") << "/bin/true" << notes << int(Failure::Folder) << ENOTDIR;
 }
 
 void QtShellTest::nothingToOpen()
 {
     QFETCH(QString, path);
-    QVERIFY(!m_shell.Open(path.toStdString(), "", ""));
+    QFETCH(QString, folder);
+    QFETCH(int, failure);
+    QFETCH(int, error);
+
+    const OpenResult result = m_shell.Open(path.toStdString(), "", folder.toStdString());
+    QCOMPARE(result, OpenResult::Failed(Failure(failure), std::strerror(error)));
+    QVERIFY(m_opener.urls.isEmpty());
+}
+
+void QtShellTest::withoutAnOpenerTheFailureSaysSo()
+{
+    // No URL handler and nothing in PATH that could open a file: the desktop has no opener.
+    const QTemporaryDir emptyBin;
+    QVERIFY(emptyBin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+
+    const OpenResult result = m_shell.Open(m_files.filePath(QStringLiteral("notes.txt")).toStdString(), "", "");
+
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opener, "Open");
+    QCOMPARE(result.failure, Failure::NoOpener);
     QVERIFY(m_opener.urls.isEmpty());
 }
 

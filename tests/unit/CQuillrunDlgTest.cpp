@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -265,13 +266,69 @@ TEST_F(DialogTest, RunStartsWhatTheFieldsHoldNotTheSelection)
     EXPECT_THAT(window->messageBoxes, IsEmpty());
 }
 
-TEST_F(DialogTest, AFailedStartShowsNothing)
+struct RunFailureCase {
+    const char* name;
+    Platform::OpenResult result;
+    std::string message; // after the caption; the path typed is /opt/gone/app, its folder /opt/gone/
+};
+
+void PrintTo(const RunFailureCase& row, std::ostream* out)
 {
-    shell.openSucceeds = false;
-    Fill("x", "/no/such/program");
+    *out << row.name;
+}
+
+class RunFailureTest : public DialogTest, public testing::WithParamInterface<RunFailureCase> {};
+
+TEST_P(RunFailureTest, AFailedStartShowsTheWarningWithThePathAndTheSystemsReason)
+{
+    Add("kept", Native("/bin/kept"), "-k");
+    window->Type(kIdPath, Native("/opt/gone/app"));
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    system.log.clear();
+    shell.nextOpenResult = GetParam().result;
+
+    Fill("x", Native("/opt/gone/app"), "--go");
     Click(kIdRun);
-    EXPECT_THAT(window->messageBoxes, IsEmpty());
-    EXPECT_THAT(Calls("Open"), ElementsAre("Open /no/such/program||"));
+
+    EXPECT_THAT(Calls("Open"), ElementsAre(Native("Open /opt/gone/app|--go|/opt/gone/")));
+    EXPECT_THAT(window->messageBoxes, ElementsAre(Native("Quillrun|" + GetParam().message)));
+    // Nothing else changes: the list, and the fields as typed.
+    EXPECT_THAT(Names(), ElementsAre("kept"));
+    EXPECT_THAT(Calls("ResetList"), IsEmpty());
+    EXPECT_EQ(window->GetItemText(kIdPath), Native("/opt/gone/app"));
+    EXPECT_EQ(window->GetItemText(kIdParameter), "--go");
+}
+
+using Failure = Platform::OpenResult::Failure;
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RunFailureTest,
+    testing::Values(
+        RunFailureCase{"MissingProgram",
+                       Platform::OpenResult::Failed(Failure::Path, "그런 파일이나 디렉터리가 없습니다"),
+                       "프로그램을 실행할 수 없습니다.\n\n/opt/gone/app\n\n그런 파일이나 디렉터리가 없습니다"},
+        RunFailureCase{"MissingFolder", Platform::OpenResult::Failed(Failure::Folder, "No such file or directory"),
+                       "프로그램을 실행할 수 없습니다.\n\n/opt/gone/app\n\n"
+                       "작업 폴더를 사용할 수 없습니다: /opt/gone/\nNo such file or directory"},
+        RunFailureCase{"NoOpener", Platform::OpenResult::Failed(Failure::NoOpener, ""),
+                       "프로그램을 실행할 수 없습니다.\n\n/opt/gone/app\n\n"
+                       "이 파일을 열 수 있는 프로그램이 없습니다."},
+        RunFailureCase{"NoOpenerWithTheSystemsWords",
+                       Platform::OpenResult::Failed(Failure::NoOpener, "No application is associated."),
+                       "프로그램을 실행할 수 없습니다.\n\n/opt/gone/app\n\n"
+                       "이 파일을 열 수 있는 프로그램이 없습니다.\nNo application is associated."}),
+    [](const testing::TestParamInfo<RunFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, EachRunAsksTheShellAnewAndOnlyFailuresAreShown)
+{
+    shell.nextOpenResult = Platform::OpenResult::Failed(Failure::Path, "Permission denied");
+    Fill("x", "/opt/closed");
+    Click(kIdRun);
+    Click(kIdRun);
+
+    EXPECT_THAT(Calls("Open"), ElementsAre("Open /opt/closed||", "Open /opt/closed||"));
+    EXPECT_THAT(window->messageBoxes,
+                ElementsAre("Quillrun|프로그램을 실행할 수 없습니다.\n\n/opt/closed\n\nPermission denied"));
 }
 
 TEST_F(DialogTest, DoubleClickRunsTheSelectedEntryInItsFolder)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using Failure = Platform::OpenResult::Failure;
+using Platform::OpenResult;
 using Platform::Posix::FindExecutable;
 using Platform::Posix::OpenPath;
 using Platform::Posix::SplitArguments;
@@ -260,12 +263,12 @@ TEST_F(LaunchTest, StartDetachedPassesArgumentsFolderAndACleanProcessState)
     pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
     const auto previousUsr2 = std::signal(SIGUSR2, SIG_IGN);
 
-    const bool started = StartDetached(m_program.string(), arguments, m_work.string());
+    const OpenResult started = StartDetached(m_program.string(), arguments, m_work.string());
 
     std::signal(SIGUSR2, previousUsr2);
     pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
     close(marker);
-    ASSERT_TRUE(started);
+    ASSERT_EQ(started, OpenResult::Started());
     EXPECT_FALSE(HasChild());
     const std::optional<Probe> probe = WaitForProbe();
     ASSERT_TRUE(probe);
@@ -284,7 +287,8 @@ TEST_F(LaunchTest, OpenPathStartsAProgramWithSplitParameters)
     int desktopCalls = 0;
     const auto desktop = [&](const std::string&) { return ++desktopCalls, true; };
 
-    ASSERT_TRUE(OpenPath(m_program.string(), R"(one "two words" 'it''s' $(id) `id` a\ b)", m_work.string(), desktop));
+    ASSERT_EQ(OpenPath(m_program.string(), R"(one "two words" 'it''s' $(id) `id` a\ b)", m_work.string(), desktop),
+              OpenResult::Started());
 
     EXPECT_EQ(desktopCalls, 0);
     EXPECT_FALSE(HasChild());
@@ -298,17 +302,23 @@ TEST_F(LaunchTest, RelativeProgramIsFoundFromTheCurrentDirectoryNotTheFolder)
 {
     const fs::path previous = fs::current_path();
     fs::current_path(m_dir.Path());
-    const bool started = OpenPath("./probe", "x", m_work.filename().string(), {});
+    const OpenResult started = OpenPath("./probe", "x", m_work.filename().string(), {});
     fs::current_path(previous);
 
-    ASSERT_TRUE(started);
+    ASSERT_EQ(started, OpenResult::Started());
     const std::optional<Probe> probe = WaitForProbe();
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->arguments, std::vector<std::string>{"x"});
     EXPECT_EQ(probe->folder, fs::canonical(m_work).string());
 }
 
-TEST_F(LaunchTest, StartDetachedFailsWithoutStartingAnything)
+// A failed start as the system words it: strerror's text for `error`.
+OpenResult FailedWith(Failure failure, int error)
+{
+    return OpenResult::Failed(failure, std::strerror(error));
+}
+
+TEST_F(LaunchTest, StartDetachedFailsWithoutStartingAnythingAndSaysWhy)
 {
     const fs::path plain = m_dir.Path() / "plain";
     WriteFile(plain, "#!/bin/sh\n", kReadWrite);
@@ -316,19 +326,109 @@ TEST_F(LaunchTest, StartDetachedFailsWithoutStartingAnything)
         const char* name;
         fs::path program;
         fs::path folder;
+        OpenResult expected;
     } rows[] = {
-        {"missing folder", m_program, m_dir.Path() / "missing"},
-        {"folder is a file", m_program, plain},
-        {"missing program", m_dir.Path() / "missing", ""},
-        {"program not executable", plain, ""},
-        {"program is a folder", m_dir.Path(), ""},
+        {"missing folder", m_program, m_dir.Path() / "missing", FailedWith(Failure::Folder, ENOENT)},
+        {"folder is a file", m_program, plain, FailedWith(Failure::Folder, ENOTDIR)},
+        {"missing program", m_dir.Path() / "missing", "", FailedWith(Failure::Path, ENOENT)},
+        // Without any execute bit even root may not execute it.
+        {"program not executable", plain, "", FailedWith(Failure::Path, EACCES)},
+        {"program is a folder", m_dir.Path(), "", FailedWith(Failure::Path, EACCES)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_FALSE(StartDetached(row.program.string(), {"x"}, row.folder.string()));
+        const OpenResult result = StartDetached(row.program.string(), {"x"}, row.folder.string());
+        EXPECT_EQ(result, row.expected);
+        EXPECT_FALSE(result.reason.empty());
         EXPECT_FALSE(HasChild());
     }
     EXPECT_FALSE(fs::exists(m_output));
+}
+
+TEST_F(LaunchTest, OpenPathSaysWhyAStartFailed)
+{
+    const fs::path plain = m_dir.Path() / "plain";
+    WriteFile(plain, "text\n", kReadWrite);
+    // A script whose interpreter has no execute bit: refused as no permission, for root too.
+    const fs::path interpreter = m_dir.Path() / "interpreter";
+    WriteFile(interpreter, "#!/bin/sh\n", kReadWrite);
+    const fs::path closedScript = m_dir.Path() / "closed-script";
+    WriteFile(closedScript, "#!" + interpreter.string() + "\n", kExecutable);
+    const fs::path orphanScript = m_dir.Path() / "orphan-script";
+    WriteFile(orphanScript, "#!" + (m_dir.Path() / "missing-interpreter").string() + "\n", kExecutable);
+    const struct {
+        const char* name;
+        std::string path;
+        fs::path folder;
+        OpenResult expected;
+    } rows[] = {
+        {"missing file", (m_dir.Path() / "missing.txt").string(), m_work, FailedWith(Failure::Path, ENOENT)},
+        {"below a file", (plain / "inside").string(), m_work, FailedWith(Failure::Path, ENOTDIR)},
+        {"unknown program", "quillrun-no-such-program", m_work, FailedWith(Failure::Path, ENOENT)},
+        {"empty", "", m_work, FailedWith(Failure::Path, ENOENT)},
+        {"missing folder", m_program.string(), m_dir.Path() / "missing", FailedWith(Failure::Folder, ENOENT)},
+        {"folder is a file", m_program.string(), plain, FailedWith(Failure::Folder, ENOTDIR)},
+        {"interpreter not executable", closedScript.string(), m_work, FailedWith(Failure::Path, EACCES)},
+        {"missing interpreter", orphanScript.string(), m_work, FailedWith(Failure::Path, ENOENT)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int desktopCalls = 0;
+        const auto desktop = [&](const std::string&) { return ++desktopCalls, true; };
+
+        const OpenResult result = OpenPath(row.path, "x", row.folder.string(), desktop);
+
+        EXPECT_EQ(result, row.expected);
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(desktopCalls, 0);
+        EXPECT_FALSE(HasChild());
+    }
+    EXPECT_FALSE(fs::exists(m_output));
+}
+
+TEST_F(LaunchTest, FilesWithTheExecuteBitThatAreNoProgramsGoToTheDesktop)
+{
+    const fs::path marker = m_dir.Path() / "ran";
+    const fs::path bin = m_dir.Path() / "bin";
+    fs::create_directory(bin);
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        fs::path file;
+        std::string content;
+    } rows[] = {
+        // What a shell would run as a script if it were asked to; no one may.
+        {"text", m_dir.Path() / "notes.txt", "touch '" + marker.string() + "'\n"},
+        {"Windows program", m_dir.Path() / "setup.exe", "MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0"s},
+        {"empty file", m_dir.Path() / "empty", ""},
+        // A header the first bytes pass but the kernel refuses with ENOEXEC, like another machine's program.
+        {"broken ELF image", m_dir.Path() / "foreign",
+         "\x7f"s
+         "ELF\x02\x01\x01\0garbage"s},
+        // Found through $PATH and handed over where it was found.
+        {"document in PATH", bin / "quillrun-notes", "touch '" + marker.string() + "'\n"},
+    };
+    const char* old = std::getenv("PATH");
+    ScopedPath path(bin.string() + ":" + (old ? old : ""));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(row.file, row.content, kExecutable);
+        const std::string opened = row.file.parent_path() == bin ? row.file.filename().string() : row.file.string();
+        for (const bool desktopAnswer : {true, false}) {
+            std::vector<std::string> targets;
+            const auto desktop = [&](const std::string& target) {
+                targets.push_back(target);
+                return desktopAnswer;
+            };
+
+            const OpenResult result = OpenPath(opened, "--flag", m_work.string(), desktop);
+
+            EXPECT_EQ(result, desktopAnswer ? OpenResult::Started() : OpenResult::Failed(Failure::NoOpener, ""));
+            EXPECT_EQ(targets, std::vector<std::string>{row.file.string()});
+            EXPECT_FALSE(HasChild());
+        }
+    }
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST_F(LaunchTest, OpenPathHandsOtherTargetsToTheDesktop)
@@ -338,17 +438,13 @@ TEST_F(LaunchTest, OpenPathHandsOtherTargetsToTheDesktop)
     const struct {
         const char* name;
         std::string path;
-        bool toDesktop;
         bool desktopAnswer;
     } rows[] = {
-        {"file that is no program", plain.string(), true, true},
-        {"desktop refuses", plain.string(), true, false},
-        {"folder", m_work.string(), true, true},
-        {"web address", "https://example.org/a?b=c", true, true},
-        {"mail address", "mailto:someone@example.org", true, true},
-        {"missing file", (m_dir.Path() / "missing").string(), false, true},
-        {"unknown program", "quillrun-no-such-program", false, true},
-        {"empty", "", false, true},
+        {"file that is no program", plain.string(), true},
+        {"desktop refuses", plain.string(), false},
+        {"folder", m_work.string(), true},
+        {"web address", "https://example.org/a?b=c", true},
+        {"mail address", "mailto:someone@example.org", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -358,10 +454,10 @@ TEST_F(LaunchTest, OpenPathHandsOtherTargetsToTheDesktop)
             return row.desktopAnswer;
         };
 
-        const bool opened = OpenPath(row.path, "--flag", m_work.string(), desktop);
+        const OpenResult opened = OpenPath(row.path, "--flag", m_work.string(), desktop);
 
-        EXPECT_EQ(opened, row.toDesktop && row.desktopAnswer);
-        EXPECT_EQ(targets, row.toDesktop ? std::vector<std::string>{row.path} : std::vector<std::string>{});
+        EXPECT_EQ(opened, row.desktopAnswer ? OpenResult::Started() : OpenResult::Failed(Failure::NoOpener, ""));
+        EXPECT_EQ(targets, std::vector<std::string>{row.path});
     }
     EXPECT_FALSE(HasChild());
     EXPECT_FALSE(fs::exists(m_output));

@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Failure = Platform::OpenResult::Failure;
 
 std::string ReadBytes(const fs::path& file)
 {
@@ -74,7 +75,7 @@ TEST_F(Win32ShellTest, StartsAProgramInAnEmojiFolderWithItsArgumentsAndFolder)
     const fs::path record = m_dir / u8"기록 😀.txt";
     ASSERT_TRUE(SetEnvironmentVariableW(L"RECORD_ARGS_OUT", record.wstring().c_str()));
 
-    ASSERT_TRUE(shell.Open(Utf8(program), "plain \"two words\" 😀", Utf8(m_dir) + "\\"));
+    ASSERT_EQ(shell.Open(Utf8(program), "plain \"two words\" 😀", Utf8(m_dir) + "\\"), Platform::OpenResult::Started());
     for (int i = 0; i < 300 && !fs::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(record)) << "the program did not start or did not record";
@@ -101,9 +102,35 @@ TEST_F(Win32ShellTest, IconsOfProgramsOnly)
     EXPECT_EQ(icon.file, Utf8(copy));
 }
 
-TEST_F(Win32ShellTest, OpeningANonexistentPathFails)
+// The shell's own error box is kept away (a box under Wine without a display would hang the test); the result
+// carries the system's words instead.
+TEST_F(Win32ShellTest, AFailedOpenSaysWhatFailedAndWhy)
 {
-    EXPECT_FALSE(shell.Open(Utf8(m_dir / "missing.exe"), "", ""));
+    const fs::path program = m_dir / "record_args.exe";
+    fs::copy_file(fs::path(QUILLRUN_RECORD_ARGS), program);
+    const fs::path file = m_dir / "notes.txt";
+    std::ofstream(file) << "words\n";
+    const fs::path unknown = m_dir / "data.quillrun-no-such-type";
+    std::ofstream(unknown) << "words\n";
+    const struct {
+        const char* name;
+        fs::path path;
+        std::string folder;
+        Failure failure;
+    } rows[] = {
+        {"missing program", m_dir / "missing.exe", "", Failure::Path},
+        {"missing program in an emoji folder", m_dir / u8"없는 😀" / "missing.exe", "", Failure::Path},
+        {"missing folder", program, Utf8(m_dir / "missing"), Failure::Folder},
+        {"folder is a file", program, Utf8(file), Failure::Folder},
+        {"no program for its type", unknown, "", Failure::NoOpener},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Platform::OpenResult result = shell.Open(Utf8(row.path), "", row.folder);
+        EXPECT_EQ(result.failure, row.failure);
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(result.reason.find_first_of("\r\n"), std::string::npos) << result.reason;
+    }
 }
 
 } // namespace
