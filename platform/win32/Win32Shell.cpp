@@ -12,8 +12,9 @@ namespace {
 
 using Failure = OpenResult::Failure;
 
-// The system's text for a Win32 error, in the user's language, without its closing line break.
-std::string ErrorText(DWORD error)
+// The system's text for a Win32 error, in the user's language, without its closing line break. Its first insert,
+// where it has one ("%1 is not a valid Win32 application."), names `subject`.
+std::string ErrorText(DWORD error, const std::wstring& subject)
 {
     wchar_t* buffer = nullptr;
     const DWORD length =
@@ -23,6 +24,8 @@ std::string ErrorText(DWORD error)
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
+    if (const size_t insert = text.find(L"%1"); insert != std::wstring::npos)
+        text.replace(insert, 2, subject);
     return text.empty() ? "Error " + std::to_string(error) : Narrow(text);
 }
 
@@ -51,12 +54,6 @@ DWORD ErrorOfFailedExecute(const SHELLEXECUTEINFOW& info)
     }
 }
 
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 } // namespace
 
 OpenResult Win32Shell::Open(std::string_view path, std::string_view parameters, std::string_view folder)
@@ -64,6 +61,16 @@ OpenResult Win32Shell::Open(std::string_view path, std::string_view parameters, 
     const std::wstring file = Widen(path);
     const std::wstring arguments = Widen(parameters);
     const std::wstring directory = Widen(folder);
+    // A working folder that is not there fails the start, as CreateProcess fails it on Windows; Wine's shell
+    // would start the program elsewhere.
+    if (!directory.empty()) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD attributes = GetFileAttributesW(directory.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return OpenResult::Failed(Failure::Folder, ErrorText(GetLastError(), directory));
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return OpenResult::Failed(Failure::Folder, ErrorText(ERROR_DIRECTORY, directory));
+    }
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     // The program says why a start failed in its own box; the shell's box would be a second one.
@@ -77,9 +84,8 @@ OpenResult Win32Shell::Open(std::string_view path, std::string_view parameters, 
     if (ShellExecuteExW(&info))
         return OpenResult::Started();
     const DWORD error = ErrorOfFailedExecute(info);
-    if (!directory.empty() && !IsFolder(directory))
-        return OpenResult::Failed(Failure::Folder, ErrorText(error));
-    return OpenResult::Failed(error == ERROR_NO_ASSOCIATION ? Failure::NoOpener : Failure::Path, ErrorText(error));
+    return OpenResult::Failed(error == ERROR_NO_ASSOCIATION ? Failure::NoOpener : Failure::Path,
+                              ErrorText(error, file));
 }
 
 Icon Win32Shell::ExtractIcon(std::string_view path)

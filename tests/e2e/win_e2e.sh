@@ -248,7 +248,7 @@ question_gone() { ! question_shown; }
 exit_by_menu() { # screenshot name
     click_icon 3 1
     wait_for 10 menu_shown || fail "a right click on the icon opened no menu"
-    [ -z "$1" ] || import -window root "$shots/$1"
+    [ -z "${1:-}" ] || import -window root "$shots/$1"
     local menu
     menu=$(menu_window)
     eval "$(xdotool getwindowgeometry --shell "$menu")"

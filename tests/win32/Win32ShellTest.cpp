@@ -110,8 +110,6 @@ TEST_F(Win32ShellTest, AFailedOpenSaysWhatFailedAndWhy)
     fs::copy_file(fs::path(QUILLRUN_RECORD_ARGS), program);
     const fs::path file = m_dir / "notes.txt";
     std::ofstream(file) << "words\n";
-    const fs::path unknown = m_dir / "data.quillrun-no-such-type";
-    std::ofstream(unknown) << "words\n";
     const struct {
         const char* name;
         fs::path path;
@@ -122,15 +120,28 @@ TEST_F(Win32ShellTest, AFailedOpenSaysWhatFailedAndWhy)
         {"missing program in an emoji folder", m_dir / u8"없는 😀" / "missing.exe", "", Failure::Path},
         {"missing folder", program, Utf8(m_dir / "missing"), Failure::Folder},
         {"folder is a file", program, Utf8(file), Failure::Folder},
-        {"no program for its type", unknown, "", Failure::NoOpener},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const Platform::OpenResult result = shell.Open(Utf8(row.path), "", row.folder);
-        EXPECT_EQ(result.failure, row.failure);
+        EXPECT_EQ(result.failure, row.failure) << result.reason;
         EXPECT_FALSE(result.reason.empty());
         EXPECT_EQ(result.reason.find_first_of("\r\n"), std::string::npos) << result.reason;
     }
+}
+
+// Windows has no program for the type (a NoOpener failure); Wine tries to run the file as a program and says that it
+// is none. Either way the system's words name the file, not an insert left open.
+TEST_F(Win32ShellTest, AFileOfATypeNothingOpensIsRefusedInTheSystemsWords)
+{
+    const fs::path unknown = m_dir / u8"자료 😀.quillrun-no-such-type";
+    std::ofstream(unknown) << "words\n";
+
+    const Platform::OpenResult result = shell.Open(Utf8(unknown), "", "");
+
+    EXPECT_FALSE(result.IsStarted());
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(result.reason.find("%1"), std::string::npos) << result.reason;
 }
 
 } // namespace
