@@ -3,12 +3,11 @@
 
 #include "config/CodePage.h"
 #include "config/detail/ListFileText.h"
-#include "vorn/Path.h"
+#include "vorn/RegularFile.h"
 #include "vorn/XmlText.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <tinyxml.h>
@@ -231,15 +230,9 @@ ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry
 ListFileStatus ReadListFile(const std::string& path, std::vector<ListFileEntry>& entries)
 {
     entries.clear();
-    std::ifstream file(Vorn::FileSystemPath(path), std::ios::binary | std::ios::ate);
-    if (!file)
-        return ListFileStatus::Unreadable;
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || static_cast<size_t>(size) > kMaxListFileSize)
-        return ListFileStatus::Unreadable;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    file.seekg(0);
-    if (!file.read(bytes.data(), size))
+    // The user's list may be a link to a file kept elsewhere; a FIFO or a device at its name is not waited on.
+    std::string bytes;
+    if (!Vorn::ReadRegularFile(path, Vorn::LinkPolicy::Follow, kMaxListFileSize, bytes))
         return ListFileStatus::Unreadable;
     return ParseListFile(bytes, entries);
 }
