@@ -5,9 +5,9 @@
 #include "config/ListFileReader.h"
 #include "config/detail/FetchAhead.h"
 #include "vorn/Path.h"
+#include "vorn/RegularFile.h"
 
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 
 namespace Config {
@@ -45,18 +45,23 @@ ListFileResult SaveListFile(const std::string& path, const ListEntries& entries)
 ListFileResult LoadListFile(const std::string& path, std::vector<ListFileEntry>& entries)
 {
     entries.clear();
+    // The user's list may be a link to a file kept elsewhere; a FIFO or a device at its name is not waited on.
+    std::string bytes;
     errno = 0;
-    std::ifstream file(Vorn::FileSystemPath(path), std::ios::binary | std::ios::ate);
-    if (!file)
-        return {ListFileStatus::CannotOpen, ErrnoText()};
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || static_cast<size_t>(size) > kMaxListFileSize)
-        return {ListFileStatus::Unreadable, {}};
-    std::string bytes(static_cast<size_t>(size), '\0');
-    file.seekg(0);
-    errno = 0;
-    if (!file.read(bytes.data(), size))
-        return {ListFileStatus::Unreadable, ErrnoText()};
+    if (!Vorn::ReadRegularFile(path, Vorn::LinkPolicy::Follow, kMaxListFileSize, bytes)) {
+        // A name that leads nowhere, or to a file closed to us, has the system's reason; anything else standing
+        // there (a FIFO, a device, a file too large) is no list file.
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case ELOOP:
+        case ENAMETOOLONG:
+            return {ListFileStatus::CannotOpen, ErrnoText()};
+        default:
+            return {ListFileStatus::Unreadable, {}};
+        }
+    }
     return {ParseListFile(bytes, entries), {}};
 }
 

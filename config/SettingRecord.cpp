@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "config/SettingRecord.h"
 
-#include "vorn/Path.h"
+#include "vorn/RegularFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace Config {
 
@@ -68,12 +67,10 @@ bool WriteSettingRecord(Vorn::CAtomicFile& file, const std::string& path)
 
 std::string ReadSettingRecord(const std::string& recordPath)
 {
-    std::ifstream file(Vorn::FileSystemPath(recordPath), std::ios::binary);
-    if (!file)
+    // The record is a file of the program's own: a link or anything else at its name is none.
+    std::string bytes;
+    if (!Vorn::ReadRegularFile(recordPath, Vorn::LinkPolicy::Refuse, kMaxRecordFile, bytes))
         return {};
-    std::string bytes(kMaxRecordFile, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(file.gcount()));
     return DecodeSettingRecord(bytes);
 }
 

@@ -25,7 +25,8 @@ std::string DecodeSettingRecord(std::string_view bytes);
 
 // Writes the record of `path` through `file`; false when the path cannot be held or the write failed.
 [[nodiscard]] bool WriteSettingRecord(Vorn::CAtomicFile& file, const std::string& path);
-// The path in the record file at `recordPath`; empty when there is none or it cannot be read.
+// The path in the record file at `recordPath`; empty when there is none or it cannot be read. Only a regular file
+// is read: a symbolic link, a FIFO or a device at that name holds no record.
 std::string ReadSettingRecord(const std::string& recordPath);
 
 } // namespace Config

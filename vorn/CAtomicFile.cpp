@@ -221,16 +221,18 @@ void CAtomicFile::Discard()
     }
 }
 
-bool CAtomicFile::Open(const std::string& path)
+bool CAtomicFile::Open(const std::string& path, Target kind)
 {
     Discard();
     m_error = 0;
     m_replacedSize = 0;
     m_target = path;
+    m_replaceByName = kind == Target::OwnFile;
 
     std::wstring target = Utf8ToUtf16(path);
     DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (link && !m_replaceByName) {
         if (!ResolveLink(target)) {
             m_error = LastError();
             return false;
@@ -247,18 +249,21 @@ bool CAtomicFile::Open(const std::string& path)
             m_error = ERROR_ACCESS_DENIED;
             return false;
         }
-        // Opening it for writing changes nothing in it.
-        const HANDLE existing =
-            CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (existing == INVALID_HANDLE_VALUE) {
-            m_error = LastError();
-            return false;
+        // Opening it for writing changes nothing in it; a link that is itself to be replaced is not opened, as
+        // that would reach what it leads to.
+        if (!(link && m_replaceByName)) {
+            const HANDLE existing =
+                CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (existing == INVALID_HANDLE_VALUE) {
+                m_error = LastError();
+                return false;
+            }
+            LARGE_INTEGER size;
+            if (GetFileSizeEx(existing, &size))
+                m_replacedSize = static_cast<size_t>(size.QuadPart);
+            CloseHandle(existing);
         }
-        LARGE_INTEGER size;
-        if (GetFileSizeEx(existing, &size))
-            m_replacedSize = static_cast<size_t>(size.QuadPart);
-        CloseHandle(existing);
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         m_error = LastError();
         return false;
@@ -304,10 +309,12 @@ bool CAtomicFile::Commit(std::string_view contents)
         return false;
     }
     // ReplaceFileW keeps the old file's attributes and security; it fails where there is no old file, and on file
-    // systems that cannot do it, where a plain rename does the job.
+    // systems that cannot do it, where a plain rename does the job. A file of the program's own keeps nothing of
+    // what was at its name: the rename alone replaces it, a link there included.
     const std::wstring target = Utf8ToUtf16(m_target);
     const std::wstring temporary = Utf8ToUtf16(m_temporary);
-    if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) &&
+    if ((m_replaceByName || !ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                          nullptr, nullptr)) &&
         !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         m_error = LastError();
         Discard();
@@ -382,7 +389,7 @@ void CAtomicFile::Discard()
     }
 }
 
-bool CAtomicFile::Open(const std::string& path)
+bool CAtomicFile::Open(const std::string& path, Target kind)
 {
     Discard();
     m_error = 0;
@@ -390,7 +397,8 @@ bool CAtomicFile::Open(const std::string& path)
     m_target = path;
 
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    const bool ownFile = kind == Target::OwnFile;
+    if (!ownFile && ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
         char resolved[PATH_MAX];
         if (!::realpath(path.c_str(), resolved)) {
             m_error = errno;
@@ -399,20 +407,23 @@ bool CAtomicFile::Open(const std::string& path)
         m_target = resolved;
     }
 
-    mode_t mode = 0666;
-    const bool exists = ::stat(m_target.c_str(), &status) == 0;
+    // A file of the program's own is looked at as it stands, a link as a link.
+    mode_t mode = ownFile ? 0600 : 0666;
+    const bool exists = (ownFile ? ::lstat(m_target.c_str(), &status) : ::stat(m_target.c_str(), &status)) == 0;
+    const bool regular = exists && S_ISREG(status.st_mode);
     if (exists) {
         if (S_ISDIR(status.st_mode)) {
             m_error = EISDIR;
             return false;
         }
         // A file the user may not write is not replaced behind their back.
-        if (::access(m_target.c_str(), W_OK) != 0) {
+        if ((regular || !ownFile) && ::access(m_target.c_str(), W_OK) != 0) {
             m_error = errno;
             return false;
         }
-        mode = status.st_mode & 07777;
-        m_replacedSize = static_cast<size_t>(status.st_size);
+        if (!ownFile)
+            mode = status.st_mode & 07777;
+        m_replacedSize = regular ? static_cast<size_t>(status.st_size) : 0;
     } else if (errno != ENOENT) {
         m_error = errno;
         return false;
@@ -436,7 +447,7 @@ bool CAtomicFile::Open(const std::string& path)
         m_error = errno;
         return false;
     }
-    if (exists) {
+    if (exists && !ownFile) {
         ::fchmod(m_file, mode);
         (void)::fchown(m_file, status.st_uid, status.st_gid); // kept where we may
     }

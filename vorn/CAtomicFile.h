@@ -18,12 +18,21 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
+    // What is replaced when the path names a symbolic link, and with what permissions.
+    enum class Target {
+        // A file the user picked: a symbolic link is followed, its target is replaced and the link stays; the
+        // replaced file's permissions are kept.
+        UserFile,
+        // A file of the program's own: the name itself is replaced, a symbolic link or anything else at it
+        // included, by a file readable and writable by the user alone.
+        OwnFile,
+    };
+
     // Prepares to replace `path`: false, with the system's error in Error(), when it could not be written as it
-    // stands (its folder is missing or closed to us, it is a folder, or a file we may not write). A symbolic
-    // link is followed: its target is replaced and the link stays.
-    [[nodiscard]] bool Open(const std::string& path);
-    // Writes `contents`, flushes it to disk and puts it in place, keeping the old file's permissions. False, with
-    // the old file untouched, when any step fails.
+    // stands (its folder is missing or closed to us, it is a folder, or a file we may not write).
+    [[nodiscard]] bool Open(const std::string& path, Target kind = Target::UserFile);
+    // Writes `contents`, flushes it to disk and puts it in place, with the permissions that Open's target asks
+    // for. False, with the old file untouched, when any step fails.
     [[nodiscard]] bool Commit(std::string_view contents);
 
     // errno's value on POSIX systems, GetLastError's on Windows.
@@ -40,6 +49,7 @@ private:
     std::string m_temporary;
 #ifdef _WIN32
     void* m_file = nullptr; // the temporary file's handle while it is open
+    bool m_replaceByName = false;
 #else
     int m_file = -1;
 #endif

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -529,7 +530,9 @@ int CMiniDumper::Write(const FaultRecord& fault) noexcept
 
 int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
 {
-    char executablePath[kMaxPath];
+    // Read whole, so that a long path is not cut inside its folder: a folder that does not fit its buffer leaves
+    // no room for a name, and the dump is not made.
+    char executablePath[PATH_MAX];
     _private::ReadExecutablePath(executablePath, sizeof executablePath);
     _private::CopyFolderOf(executablePath, m_moduleFolder, sizeof m_moduleFolder);
     const char* folder = s_useDumpFolderForTesting.load() ? s_dumpFolderForTesting : m_moduleFolder;
@@ -539,11 +542,13 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
     const pid_t threadId = _private::RawGetTid();
     const _private::LocalTime time =
         _private::ToLocalTime(now.tv_sec, now.tv_nsec, s_utcOffsetSeconds.load(std::memory_order_relaxed));
-    // A path cut to fit is used as it is: the file is made there, or creating it fails and is reported.
-    _private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
-                             time);
+    if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
+                                  time))
+        ReportFailure("Create", ENAMETOOLONG);
 
-    const int fd = _private::RawOpen(m_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Always a new file, the user's alone: whatever is at the name already, a symbolic link included, is left as
+    // it is.
+    const int fd = _private::RawOpen(m_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         ReportFailure("Create", errno);
     DumpOutput output(fd);

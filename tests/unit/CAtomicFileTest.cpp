@@ -8,6 +8,7 @@
 #else
 #include <sys/wait.h>
 #endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -215,5 +216,36 @@ TEST_F(CAtomicFileTest, KoreanNamesAreTheFilesOwn)
     EXPECT_EQ(ReadBytes(target), "목록");
     EXPECT_EQ(FileCount(), 1u);
 }
+
+#ifndef _WIN32
+// A file of the program's own, in a folder that someone else may write to: whatever they put at its name is
+// replaced, never written through or waited on, and the new file is the user's alone.
+TEST_F(CAtomicFileTest, OwnFileReplacesWhateverIsAtItsNameWithAFileOfTheUsersAlone)
+{
+    const fs::path victim = m_dir / "victim";
+    std::ofstream(victim, std::ios::binary) << "the user's own";
+    const fs::path link = m_dir / "link.dat";
+    fs::create_symlink(victim, link);
+    const fs::path fifo = m_dir / "fifo.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const fs::path readable = m_dir / "readable.dat";
+    std::ofstream(readable, std::ios::binary) << "old";
+    ::chmod(readable.c_str(), 0644);
+
+    for (const fs::path& target : {link, fifo, readable, m_dir / "new.dat"}) {
+        SCOPED_TRACE(target);
+        Vorn::CAtomicFile file;
+        ASSERT_TRUE(file.Open(Utf8(target), Vorn::CAtomicFile::Target::OwnFile));
+        ASSERT_TRUE(file.Commit("record"));
+        struct stat status {};
+        ASSERT_EQ(::lstat(target.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(ReadBytes(target), "record");
+    }
+    EXPECT_EQ(ReadBytes(victim), "the user's own");
+    EXPECT_EQ(FileCount(), 5u);
+}
+#endif
 
 } // namespace

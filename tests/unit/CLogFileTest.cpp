@@ -7,6 +7,12 @@
 
 #include <gmock/gmock.h>
 
+#ifndef _WIN32
+#include "tests/unit/HangGuard.h"
+
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using LogTest::At;
@@ -113,15 +119,44 @@ TEST_F(CLogFileTest, TextsAreWrittenAsTheyAre)
     Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, m_folder);
     g_now = At(1, 2, 3, 4);
     file.Write(g_now, "");
-    file.Write(g_now, "two\nlines");
     file.Write(g_now, "목록 %s");
     const std::string longText(1000, 'x');
     file.Write(g_now, longText.c_str());
     const std::string end = kLineEnd;
-    EXPECT_EQ(Contents("logs/Quillrun_20240131.err"), "01:02:03,004\t" + end + "01:02:03,004\ttwo" + end + "lines" +
-                                                          end + "01:02:03,004\t목록 %s" + end + "01:02:03,004\t" +
-                                                          longText + end);
+    EXPECT_EQ(Contents("logs/Quillrun_20240131.err"),
+              "01:02:03,004\t" + end + "01:02:03,004\t목록 %s" + end + "01:02:03,004\t" + longText + end);
 }
+
+struct EscapeCase {
+    const char* name;
+    std::string text;
+    std::string written;
+};
+
+class LogFileEscapeTest : public CLogFileTest, public testing::WithParamInterface<EscapeCase> {};
+
+// A text from outside (a path read from the record, say) can neither end its line early nor pass off a line of its
+// own, nor reach a terminal that shows the file with a control sequence.
+TEST_P(LogFileEscapeTest, ControlCharactersAndBackslashesAreEscapedOnOneLine)
+{
+    Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, m_folder);
+    g_now = At(1, 2, 3, 4);
+    file.Write(g_now, GetParam().text);
+    EXPECT_EQ(Contents("logs/Quillrun_20240131.err"), "01:02:03,004\t" + GetParam().written + kLineEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LogFileEscapeTest,
+    testing::Values(EscapeCase{"ForgedLine", "Load Failed CFG. /x\n10:00:00,000\tforged",
+                               "Load Failed CFG. /x\\n10:00:00,000\\tforged"},
+                    EscapeCase{"TerminalEscape", "\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+                    EscapeCase{"CarriageReturnAndTab", "a\rb\tc", "a\\rb\\tc"},
+                    EscapeCase{"OtherControlsAndDelete", std::string("\x00\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
+                    EscapeCase{"BackslashCannotForgeAnEscape", "C:\\new\\x41", "C:\\\\new\\\\x41"},
+                    EscapeCase{"KoreanAndUtf8Untouched", "목록\n😀", "목록\\n😀"},
+                    EscapeCase{"LongTextLikeAShortOne", std::string(300, 'x') + "\n" + std::string(300, 'y'),
+                               std::string(300, 'x') + "\\n" + std::string(300, 'y')}),
+    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CLogFileTest, FolderWithoutTrailingSeparatorAndTheDefaultOne)
 {
@@ -169,5 +204,58 @@ TEST_F(CLogFileTest, BadRotationAndOverlongNamesOpenNothing)
     EXPECT_FALSE(tooLong.Open());
     EXPECT_EQ(Files(m_folder).size(), 0u);
 }
+
+#ifndef _WIN32
+
+// A file of someone else's, planted in the log folder or aimed at through a link there.
+class LogFileAtAPlantedName : public CLogFileTest {
+protected:
+    const std::string m_logName = "logs/Quillrun_20240131.err";
+    uint64_t m_faults = 0;
+    void SetUp() override
+    {
+        CLogFileTest::SetUp();
+        g_now = At(3, 0, 0, 0);
+        m_faults = Vorn::WriterFaultCount();
+    }
+    // The message went nowhere: the open failed, and so did the write that needed it.
+    void ExpectLost(Vorn::CLogFile& file)
+    {
+        EXPECT_EQ(Vorn::WriterFaultCount(), m_faults + 2);
+        EXPECT_EQ(file.CurrentName(), "");
+    }
+};
+
+TEST_F(LogFileAtAPlantedName, ALinkIsNotWrittenThrough)
+{
+    std::ofstream("victim") << "the user's own\n";
+    std::filesystem::create_symlink(m_root / "victim", m_logName);
+    Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, m_folder);
+    file.Write(g_now, "Load Failed CFG. /x");
+    ExpectLost(file);
+    EXPECT_EQ(Contents("victim"), "the user's own\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_logName));
+}
+
+TEST_F(LogFileAtAPlantedName, AFifoIsNotWaitedOn)
+{
+    ASSERT_EQ(::mkfifo(m_logName.c_str(), 0666), 0);
+    TestSupport::HangGuard guard("a log file that is a FIFO");
+    Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, m_folder);
+    file.Write(g_now, "Load Failed CFG. /x");
+    ExpectLost(file);
+}
+
+TEST_F(CLogFileTest, NewLogFilesAreTheUsersAlone)
+{
+    Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, m_folder);
+    g_now = At(3, 0, 0, 0);
+    file.Write(g_now, "one");
+    struct stat status {};
+    ASSERT_EQ(::stat("logs/Quillrun_20240131.err", &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+#endif
 
 } // namespace

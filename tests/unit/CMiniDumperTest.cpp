@@ -36,6 +36,7 @@
 #include <elf.h>
 #include <link.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -622,23 +623,39 @@ TEST_F(CMiniDumperDump, UserStreamsAreWrittenAsGivenAndClashingTypesLeftOut)
 #endif
 }
 
-TEST_F(CMiniDumperDump, FolderPathLongerThanTheBufferIsCutAndTheDumpWrittenThere)
+TEST_F(CMiniDumperDump, ExecutableNameThatDoesNotFitGivesTheShortNameInTheSameFolder)
 {
-    // Two levels of 200 characters: the cut falls inside the second, so the dump is made in the first.
-    const fs::path outer = m_folder.Path() / std::string(200, 'a');
-    const fs::path inner = outer / std::string(200, 'b');
+    // Room for the folder and the short name, not for the executable's name besides.
+    constexpr size_t kFolderLength = 225;
+    const std::string base = m_folder.Path().string() + Vorn::kPathSeparator;
+    ASSERT_LT(base.size() + 1, kFolderLength);
+    const fs::path inner = m_folder.Path() / std::string(kFolderLength - base.size() - 1, 'a');
     fs::create_directories(inner);
     const std::string folder = inner.string() + Vorn::kPathSeparator;
-    ASSERT_GT(folder.size(), Vorn::_private::kMaxPath);
     Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
 
     const BodyRun run = CrashOnWorker(QuillrunDumpProbeWriteNull);
 
-    const fs::path cut = folder.substr(0, Vorn::_private::kMaxPath - 1);
-    ASSERT_EQ(cut.parent_path(), outer);
-    ASSERT_TRUE(fs::is_regular_file(cut));
-    ExpectDumpOfThread(cut, run.threadId);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(inner))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(std::to_string(run.threadId) + R"(_\d{8}_\d+\.dmp)")))
+        << names[0];
+    ExpectDumpOfThread(inner / names[0], run.threadId);
 }
+
+#ifndef _WIN32
+TEST_F(CMiniDumperDump, DumpIsTheUsersAlone)
+{
+    const BodyRun run = CrashOnWorker(QuillrunDumpProbeWriteNull);
+    const fs::path file = OnlyDumpOf(run.threadId);
+    ASSERT_FALSE(file.empty());
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+#endif
 
 // The process ends when no dump can be written; these run in a child process.
 constexpr char kFolderVariable[] = "QUILLRUN_DUMP_FAILURE_FOLDER";
@@ -894,16 +911,40 @@ void LimitTheFileSize(const std::string& folder)
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// The folder that a death test shares with its child, which runs the test again from the start and takes the
+// parent's folder from the environment.
+class SharedFolder {
+public:
+    SharedFolder()
+    {
+        if (const char* shared = std::getenv(kFolderVariable)) {
+            m_path = shared;
+        } else {
+            m_owned.emplace();
+            m_path = m_owned->Path().string();
+            setenv(kFolderVariable, m_path.c_str(), 1);
+        }
+    }
+    ~SharedFolder()
+    {
+        if (m_owned)
+            unsetenv(kFolderVariable);
+    }
+    SharedFolder(const SharedFolder&) = delete;
+    SharedFolder& operator=(const SharedFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::optional<TemporaryFolder> m_owned;
+    std::string m_path;
+};
+
 TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs this test again from the start: it takes the parent's folder from the environment.
-    const char* shared = std::getenv(kFolderVariable);
-    std::optional<TemporaryFolder> owned;
-    if (!shared)
-        owned.emplace();
-    const std::string folder = shared ? shared : owned->Path().string();
-    setenv(kFolderVariable, folder.c_str(), 1);
+    const SharedFolder shared;
+    const std::string& folder = shared.Path();
 
     const std::string dumpName =
         fs::read_symlink("/proc/self/exe").filename().string() + R"(_[0-9]+_[0-9]{8}_[0-9]+\.dmp)";
@@ -915,8 +956,6 @@ TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusO
             CrashOnWorker(QuillrunDumpProbeWriteNull);
         },
         testing::ExitedWithCode(1), text + "\nmessage handler: " + text);
-
-    unsetenv(kFolderVariable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
@@ -925,6 +964,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
                                          FailureCase{"FileTooLarge", LimitTheFileSize,
                                                      R"(Save Failed \(Error File too large\))"}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A text to be matched as it is by a POSIX regular expression.
+std::string Literal(const std::string& text)
+{
+    std::string pattern;
+    for (const char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c))
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// A dump path that does not fit its buffer is not made cut, which could put it into another folder.
+TEST(CMiniDumperRefusalDeathTest, FolderLongerThanTheBufferIsNotUsedCut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SharedFolder shared;
+    const fs::path outer = fs::path(shared.Path()) / std::string(200, 'a');
+    const fs::path inner = outer / std::string(200, 'b');
+    fs::create_directories(inner);
+    const std::string folder = inner.string() + "/";
+    const std::string cut = folder.substr(0, Vorn::_private::kMaxPath - 1);
+    const std::string text = "DumpFile '" + Literal(cut) + R"(' Create Failed \(Error File name too long\))";
+    EXPECT_EXIT(
+        {
+            Vorn::SetFatalMessageHandler(ShowMessage);
+            Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
+            CrashOnWorker(QuillrunDumpProbeWriteNull);
+        },
+        testing::ExitedWithCode(1), text + "\nmessage handler: " + text);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outer), {}), 1); // the inner folder alone
+    EXPECT_TRUE(fs::is_empty(inner));
+}
+
+// Links to a file of the user's at every name a dump of this thread can take in the next seconds.
+void PlantLinksAtTheDumpNames(const std::string& folder, const fs::path& target)
+{
+    const long offset = [] {
+        const time_t now = time(nullptr);
+        tm local{};
+        localtime_r(&now, &local);
+        return local.tm_gmtoff;
+    }();
+    const std::string executable = ExecutablePath().filename().string();
+    const time_t start = time(nullptr);
+    for (time_t second = start; second < start + 3; ++second) {
+        for (long millisecond = 0; millisecond < 1000; ++millisecond) {
+            char path[Vorn::_private::kMaxPath];
+            ASSERT_TRUE(
+                Vorn::_private::FormatDumpPath(path, sizeof path, folder.c_str(), executable.c_str(), CurrentThreadId(),
+                                               Vorn::_private::ToLocalTime(second, millisecond * 1000000, offset)));
+            fs::create_symlink(target, path);
+        }
+    }
+}
+
+TEST(CMiniDumperRefusalDeathTest, FileAtTheDumpNameIsNotOverwritten)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SharedFolder shared;
+    const std::string folder = shared.Path() + "/";
+    const fs::path victim = fs::path(shared.Path()) / "victim";
+    std::ofstream(victim) << "the user's own";
+    EXPECT_EXIT(
+        {
+            Vorn::SetFatalMessageHandler(ShowMessage);
+            Vorn::CMiniDumper::SetDumpFolderForTesting(folder.c_str());
+            Vorn::CMiniDumper::PrepareForFaults();
+            PlantLinksAtTheDumpNames(folder, victim);
+            ucontext_t context{};
+            getcontext(&context);
+            Vorn::FaultRecord fault;
+            fault.context = &context;
+            fault.exceptionCode = Vorn::kCppExceptionCode;
+            StreamingDumper dumper({0, nullptr});
+            dumper.WriteNow(fault);
+        },
+        testing::ExitedWithCode(1), R"(' Create Failed \(Error File exists\))");
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own");
+}
 
 TEST(CMiniDumperLldb, BacktraceNamesTheFaultingFunction)
 {
@@ -995,6 +1116,15 @@ TEST(DumpPath, PathThatDoesNotFitIsCutInsideItsBuffer)
     EXPECT_EQ(std::string(path + Vorn::_private::kMaxPath, 16), std::string(16, '#'));
 }
 
+TEST(DumpPath, NameThatDoesNotFitLeavesOutTheExecutablesName)
+{
+    const std::string folder = "/" + std::string(230, 'f') + "/";
+    char path[Vorn::_private::kMaxPath];
+    EXPECT_TRUE(Vorn::_private::FormatDumpPath(path, sizeof path, folder.c_str(), "Quillrun", 2345,
+                                               {2011, 3, 3, 15, 30, 45, 7}));
+    EXPECT_EQ(std::string(path), folder + "2345_20110303_1530457.dmp");
+}
+
 TEST(DumpPath, FolderIsThePathUpToItsLastSeparator)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -1023,6 +1153,25 @@ TEST(DumpPath, ExecutablePathIsReadAndCutToItsBuffer)
     EXPECT_EQ(Vorn::_private::ReadExecutablePath(small, 8), 7u);
     EXPECT_EQ(std::string(small), executable.substr(0, 7));
     EXPECT_EQ(small[8], '#');
+}
+
+TEST(DumpPath, DeletedMarkOfAnUpdatedExecutableIsStripped)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/usr/bin/Quillrun (deleted)", "/usr/bin/Quillrun"},
+        {"/usr/bin/Quillrun", "/usr/bin/Quillrun"},
+        {"/opt/q/Quillrun (deleted) (deleted)", "/opt/q/Quillrun (deleted)"},
+        {"/opt/q/Quillrun(deleted)", "/opt/q/Quillrun(deleted)"},
+        {" (deleted)", ""},
+        {"deleted)", "deleted)"},
+        {"", ""},
+    };
+    for (const auto& [reading, path] : cases) {
+        char text[Vorn::_private::kMaxPath];
+        std::memcpy(text, reading.c_str(), reading.size() + 1);
+        EXPECT_EQ(Vorn::_private::StripDeletedMark(text, reading.size()), path.size()) << reading;
+        EXPECT_EQ(std::string(text), path) << reading;
+    }
 }
 
 TEST(LocalTime, AgreesWithTheCLibraryAcrossCenturiesAndOffsets)

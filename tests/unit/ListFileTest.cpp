@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include "tests/unit/HangGuard.h"
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -363,6 +366,21 @@ TEST_F(ListFileTest, ReplacingKeepsPermissionsAndFollowsLinks)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 2);
+}
+
+TEST_F(ListFileTest, ListsAreReadThroughLinksButOnlyFromRegularFiles)
+{
+    ASSERT_TRUE(Save(m_dir / "kept.xml", {{"/bin/a", "", "a", ""}}));
+    fs::create_symlink(m_dir / "kept.xml", m_dir / "link.xml");
+    std::vector<Config::ListFileEntry> entries;
+    EXPECT_EQ(Config::LoadListFile((m_dir / "link.xml").string(), entries).status, Status::Done);
+    EXPECT_EQ(entries.size(), 1u);
+
+    // A FIFO or a device at a list path (a record that names one, say) is not waited on at the start.
+    ASSERT_EQ(::mkfifo((m_dir / "fifo.xml").c_str(), 0666), 0);
+    TestSupport::HangGuard guard("a list path that is a FIFO");
+    EXPECT_EQ(Config::LoadListFile((m_dir / "fifo.xml").string(), entries).status, Status::Unreadable);
+    EXPECT_EQ(Config::LoadListFile("/dev/zero", entries).status, Status::Unreadable);
 }
 #endif
 

@@ -4,6 +4,12 @@
 
 #include <optional>
 
+#ifndef _WIN32
+#include "tests/unit/HangGuard.h"
+
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 struct ConfigCase {
@@ -39,5 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"RelativeKeptAsWritten", "<LogConfig><Log Path='logs/'/></LogConfig>", "logs/"},
         ConfigCase{"FirstLogCounts", "<LogConfig><Log/><Log Path=\"second\"/></LogConfig>", Vorn::kDefaultLogFolder}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+using LogConfigFileTest = LogTest::LogFolderTest;
+
+// The configuration is read by the first log call, which may come while the program starts.
+TEST_F(LogConfigFileTest, AFifoIsNotWaitedOn)
+{
+    std::filesystem::create_directory("CFG");
+    ASSERT_EQ(::mkfifo(Vorn::kLogConfigPath, 0666), 0);
+    TestSupport::HangGuard guard("a log configuration that is a FIFO");
+    EXPECT_EQ(Vorn::ReadLogConfig(), Vorn::kDefaultLogFolder);
+}
+#endif
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include "tests/unit/HangGuard.h"
+
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
@@ -525,6 +528,63 @@ TEST_F(StorageTest, AFullDiskLeavesTheOldFileAndTellsTheUser)
     EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_start), {}), 2); // the list and CFG: no temporary left
 }
+
+// A start folder that someone else may write to.
+TEST_F(StorageTest, RecordReplacesALinkPlantedAtItsNameWithAFileOfTheUsersAlone)
+{
+    fs::create_directory("CFG");
+    std::ofstream("victim") << "the user's own";
+    fs::create_symlink(m_start / "victim", Config::kSettingRecordPath);
+    Fake::FakeDialogWindow& window = Start();
+    const std::string file = (m_start / "list.xml").string();
+    window.nextFile = Platform::FileDialogResult{file, "list.xml"};
+    Click(kIdSaveList);
+
+    EXPECT_THAT(window.messageBoxes, IsEmpty());
+    EXPECT_EQ(ReadBytes("victim"), "the user's own");
+    struct stat status {};
+    ASSERT_EQ(::lstat(Config::kSettingRecordPath, &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(RecordedPath(), file);
+}
+
+struct PlantedFifoCase {
+    const char* name;
+    const char* fifo;        // below the start folder
+    bool recordNamesTheFifo; // a record that names it as its list
+};
+
+class StorageFifoTest : public StorageTest, public testing::WithParamInterface<PlantedFifoCase> {};
+
+TEST_P(StorageFifoTest, DoesNotHoldUpTheStartAndGivesWayToTheNextRecord)
+{
+    fs::create_directory("CFG");
+    ASSERT_EQ(::mkfifo(GetParam().fifo, 0666), 0);
+    if (GetParam().recordNamesTheFifo)
+        std::ofstream(Config::kSettingRecordPath, std::ios::binary)
+            << Config::EncodeSettingRecord((m_start / GetParam().fifo).string());
+    {
+        TestSupport::HangGuard guard(GetParam().name);
+        Start();
+    }
+    EXPECT_THAT(Names(), IsEmpty());
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+
+    Fake::FakeDialogWindow& window = *system.LastWindow();
+    const std::string file = (m_start / "list.xml").string();
+    window.nextFile = Platform::FileDialogResult{file, "list.xml"};
+    Click(kIdSaveList);
+    EXPECT_THAT(window.messageBoxes, IsEmpty());
+    EXPECT_EQ(RecordedPath(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, StorageFifoTest,
+                         testing::Values(PlantedFifoCase{"AtTheRecord", Config::kSettingRecordPath, false},
+                                         PlantedFifoCase{"AtTheListTheRecordNames", "list-fifo.xml", true}),
+                         [](const testing::TestParamInfo<PlantedFifoCase>& info) {
+                             return std::string(info.param.name);
+                         });
 #endif
 
 } // namespace

@@ -20,11 +20,16 @@ void CopyFolderOf(const char* path, char* folder, size_t size)
     BoundedText(folder, size).Append(path, static_cast<size_t>(FileNameOf(path) - path));
 }
 
-bool FormatDumpPath(char* buffer, size_t size, const char* folder, const char* executableFileName, pid_t threadId,
-                    const LocalTime& time)
+namespace {
+
+// With the executable's file name, or without it when that is null.
+bool FormatDumpPathAs(char* buffer, size_t size, const char* folder, const char* executableFileName, pid_t threadId,
+                      const LocalTime& time)
 {
     BoundedText path(buffer, size);
-    path.Append(folder).Append(executableFileName).Append("_");
+    path.Append(folder);
+    if (executableFileName)
+        path.Append(executableFileName).Append("_");
     path.AppendDecimal(static_cast<uint64_t>(threadId)).Append("_");
     path.AppendDecimal(static_cast<uint64_t>(time.year), 4)
         .AppendDecimal(static_cast<uint64_t>(time.month), 2)
@@ -36,6 +41,15 @@ bool FormatDumpPath(char* buffer, size_t size, const char* folder, const char* e
         .AppendDecimal(static_cast<uint64_t>(time.millisecond));
     path.Append(".dmp");
     return !path.WasCut();
+}
+
+} // namespace
+
+bool FormatDumpPath(char* buffer, size_t size, const char* folder, const char* executableFileName, pid_t threadId,
+                    const LocalTime& time)
+{
+    return FormatDumpPathAs(buffer, size, folder, executableFileName, threadId, time) ||
+           FormatDumpPathAs(buffer, size, folder, nullptr, threadId, time);
 }
 
 } // namespace Vorn::_private

@@ -14,7 +14,9 @@ namespace Vorn::_private {
 void CopyFolderOf(const char* path, char* folder, size_t size);
 // The part of path after its last separator.
 const char* FileNameOf(const char* path);
-// Writes the dump's path into buffer, cut to size - 1 bytes when longer; false when it was cut.
+// Writes the dump's path into buffer. When it does not fit, the short name without the executable's file name
+// (<folder><thread id>_<YYYYMMDD>_<HHMMSS><milliseconds>.dmp) is taken; when that does not fit either, false, with
+// the short path cut to size - 1 bytes, fit to be shown but not to be used: it may name another folder.
 bool FormatDumpPath(char* buffer, size_t size, const char* folder, const char* executableFileName, pid_t threadId,
                     const LocalTime& time);
 

@@ -103,7 +103,21 @@ size_t ReadExecutablePath(char* buffer, size_t size)
     const ssize_t length = syscall(SYS_readlink, "/proc/self/exe", buffer, size);
     const size_t kept = length <= 0 ? 0 : static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size - 1;
     buffer[kept] = '\0';
-    return kept;
+    return StripDeletedMark(buffer, kept);
+}
+
+size_t StripDeletedMark(char* path, size_t length)
+{
+    static constexpr char kMark[] = " (deleted)";
+    constexpr size_t kMarkLength = sizeof kMark - 1;
+    if (length < kMarkLength)
+        return length;
+    for (size_t i = 0; i < kMarkLength; ++i) {
+        if (path[length - kMarkLength + i] != kMark[i])
+            return length;
+    }
+    path[length - kMarkLength] = '\0';
+    return length - kMarkLength;
 }
 
 #endif

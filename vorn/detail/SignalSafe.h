@@ -29,6 +29,9 @@ int RawTgkill(pid_t processId, pid_t threadId, int signalNumber);
 size_t ReadFileInto(const char* path, char* buffer, size_t size);
 // The executable's path from /proc/self/exe, cut to size - 1 bytes when longer; gives the length, 0 when unknown.
 size_t ReadExecutablePath(char* buffer, size_t size);
+// Cuts the " (deleted)" that Linux adds to the path of /proc/self/exe once the executable was replaced or removed
+// while it runs (as by an update), so that the name is the program's own; gives the length left.
+size_t StripDeletedMark(char* path, size_t length);
 
 #endif
 

@@ -2,6 +2,7 @@
 #include "vorn/log/CLogFile.h"
 
 #include "vorn/Path.h"
+#include "vorn/RegularFile.h"
 #include "vorn/detail/SignalSafe.h"
 #include "vorn/log/WriterFault.h"
 
@@ -11,13 +12,8 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include "vorn/detail/Utf16.h"
-
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -27,42 +23,20 @@ namespace {
 
 #ifdef _WIN32
 
-// A text-mode file of the platform: every line feed, those inside a message included, goes to disk as CR LF.
 constexpr std::string_view kLineEnd = "\r\n";
-
-int OpenForAppending(const char* name)
-{
-    return ::_wopen(_private::Utf8ToUtf16(name).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                    _S_IREAD | _S_IWRITE);
-}
 
 int WriteSome(int file, const char* data, size_t size)
 {
     return ::_write(file, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
 }
 
-void CloseFile(int file)
-{
-    ::_close(file);
-}
-
 #else
 
 constexpr std::string_view kLineEnd = "\n";
 
-int OpenForAppending(const char* name)
-{
-    return ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-}
-
 ssize_t WriteSome(int file, const char* data, size_t size)
 {
     return ::write(file, data, size);
-}
-
-void CloseFile(int file)
-{
-    ::close(file);
 }
 
 #endif
@@ -100,18 +74,54 @@ void FormatStamp(const LocalTime& time, char (&stamp)[kStampLength + 1])
         .Append("\t");
 }
 
-// The text with its line feeds as the platform's line ends.
-void AppendText(std::string& line, std::string_view text)
+// The bytes that would end the line or begin another (control characters and DEL), and the backslash that
+// begins an escape.
+bool NeedsEscape(char c)
 {
-    if (kLineEnd.size() == 1) {
-        line.append(text);
-        return;
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f || c == '\\';
+}
+
+bool IsPlain(std::string_view text)
+{
+    for (const char c : text) {
+        if (NeedsEscape(c))
+            return false;
     }
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n')
-            line.append(kLineEnd);
-        else
-            line.push_back(text[i]);
+    return true;
+}
+
+// The text with each byte that needs it escaped, as \n, \r, \t, \\ or \xHH: one message stays one line, and no
+// text can pass for an escape.
+void AppendEscaped(std::string& line, std::string_view text)
+{
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    for (const char c : text) {
+        if (!NeedsEscape(c)) {
+            line.push_back(c);
+            continue;
+        }
+        line.push_back('\\');
+        switch (c) {
+        case '\n':
+            line.push_back('n');
+            break;
+        case '\r':
+            line.push_back('r');
+            break;
+        case '\t':
+            line.push_back('t');
+            break;
+        case '\\':
+            line.push_back('\\');
+            break;
+        default: {
+            const auto byte = static_cast<unsigned char>(c);
+            line.push_back('x');
+            line.push_back(kHexDigits[byte >> 4]);
+            line.push_back(kHexDigits[byte & 0xf]);
+        }
+        }
     }
 }
 
@@ -160,7 +170,7 @@ bool CLogFile::Open()
     }
 
     const bool named = length >= 0 && static_cast<size_t>(length) <= kMaxName;
-    const int file = named ? OpenForAppending(name) : -1;
+    const int file = named ? OpenOwnFileForAppending(name) : -1;
     if (file < 0) {
         ReportWriterFault(kFaultAccessViolation);
         return false;
@@ -211,8 +221,7 @@ void CLogFile::Write(const LocalTime& time, std::string_view text)
     FormatStamp(time, stamp);
     char line[256];
     bool written;
-    if (kStampLength + text.size() + kLineEnd.size() <= sizeof line &&
-        (kLineEnd.size() == 1 || text.find('\n') == std::string_view::npos)) {
+    if (kStampLength + text.size() + kLineEnd.size() <= sizeof line && IsPlain(text)) {
         std::memcpy(line, stamp, kStampLength);
         std::memcpy(line + kStampLength, text.data(), text.size());
         std::memcpy(line + kStampLength + text.size(), kLineEnd.data(), kLineEnd.size());
@@ -221,7 +230,7 @@ void CLogFile::Write(const LocalTime& time, std::string_view text)
         std::string longLine;
         longLine.reserve(kStampLength + text.size() + kLineEnd.size());
         longLine.append(stamp, kStampLength);
-        AppendText(longLine, text);
+        AppendEscaped(longLine, text);
         longLine.append(kLineEnd);
         written = WriteAll(m_file, longLine.data(), longLine.size());
     }

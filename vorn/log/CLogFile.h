@@ -18,11 +18,14 @@ public:
     CLogFile(const CLogFile&) = delete;
     CLogFile& operator=(const CLogFile&) = delete;
 
-    // Opens the file of the current period for appending; false, with a writer fault, when it cannot.
+    // Opens the file of the current period for appending, creating it readable by the user alone; false, with a
+    // writer fault, when it cannot, or when anything but a regular file (a symbolic link, a FIFO) is at its name.
     bool Open();
     void Close();
     // Writes "HH:MM:SS,mmm<TAB>text" and a line end, from the message's own time, starting a new file first
-    // when the period of the open one is over. A message that cannot be written is lost; the next one tries again.
+    // when the period of the open one is over. Control characters and backslashes in the text are written as
+    // escapes (\n, \r, \t, \\, \xHH), so that a message is always one line. A message that cannot be written
+    // is lost; the next one tries again.
     void Write(const LocalTime& time, std::string_view text);
 
     // The name of the open file; empty while none is open.

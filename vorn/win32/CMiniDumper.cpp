@@ -178,13 +178,14 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
                                    now.wMinute, now.wSecond, now.wMilliseconds};
     const DWORD threadId = GetCurrentThreadId();
     const char* folder = s_useDumpFolderForTesting.load() ? s_dumpFolderForTesting : m_moduleFolder;
-    // A path cut to fit is used as it is: the file is made there, or creating it fails and is reported.
-    _private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
-                             time);
+    if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
+                                  time))
+        ReportFailure("Create", ERROR_FILENAME_EXCED_RANGE);
 
+    // Always a new file: whatever is at the name already, a link included, is left as it is.
     wchar_t dumpPath[kMaxPath];
     const HANDLE file = ToUtf16(m_dumpPath, dumpPath, kMaxPath)
-                            ? CreateFileW(dumpPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                            ? CreateFileW(dumpPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr)
                             : INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE)

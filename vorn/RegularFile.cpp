@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+#include "vorn/RegularFile.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include "vorn/detail/Utf16.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Vorn {
+
+namespace {
+
+#ifdef _WIN32
+
+// A handle only to a file on disk: a named pipe, a console or a folder is refused, and so is a symbolic link or
+// junction when links are refused (opened as itself, it is seen rather than followed).
+HANDLE OpenRegularHandle(const std::string& path, DWORD access, DWORD disposition, LinkPolicy links)
+{
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == LinkPolicy::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    const HANDLE file = CreateFileW(_private::Utf8ToUtf16(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, disposition, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
+    const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (links == LinkPolicy::Refuse ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & refused) != 0) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+int ToDescriptor(HANDLE file, int flags)
+{
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags);
+    if (descriptor < 0)
+        CloseHandle(file);
+    return descriptor;
+}
+
+long long FileSize(int file)
+{
+    return _filelengthi64(file);
+}
+
+long long ReadSome(int file, char* buffer, size_t size)
+{
+    return _read(file, buffer, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
+}
+
+std::FILE* ToStream(int file)
+{
+    return _fdopen(file, "rb");
+}
+
+#else
+
+// Opened without waiting on a FIFO or a device, then kept only when it is a regular file, and put back into
+// blocking mode.
+int OpenRegular(const char* path, int flags, mode_t mode)
+{
+    int file;
+    do {
+        file = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    } while (file < 0 && errno == EINTR);
+    if (file < 0)
+        return -1;
+    struct stat status {};
+    int error = 0;
+    if (::fstat(file, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    } else {
+        const int statusFlags = ::fcntl(file, F_GETFL);
+        if (statusFlags < 0 || ::fcntl(file, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        ::close(file);
+        errno = error;
+        return -1;
+    }
+    return file;
+}
+
+long long FileSize(int file)
+{
+    struct stat status {};
+    return ::fstat(file, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+long long ReadSome(int file, char* buffer, size_t size)
+{
+    return ::read(file, buffer, size);
+}
+
+std::FILE* ToStream(int file)
+{
+    return ::fdopen(file, "rb");
+}
+
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+
+int OpenRegularFileForReading(const std::string& path, LinkPolicy links)
+{
+    return ToDescriptor(OpenRegularHandle(path, GENERIC_READ, OPEN_EXISTING, links), _O_RDONLY | _O_BINARY);
+}
+
+// The user's alone as far as the folder's inherited permissions go: Windows has no mode bits to set.
+int OpenOwnFileForAppending(const std::string& path)
+{
+    return ToDescriptor(OpenRegularHandle(path, GENERIC_WRITE, OPEN_ALWAYS, LinkPolicy::Refuse),
+                        _O_WRONLY | _O_APPEND | _O_BINARY);
+}
+
+void CloseFile(int file)
+{
+    ::_close(file);
+}
+
+#else
+
+int OpenRegularFileForReading(const std::string& path, LinkPolicy links)
+{
+    return OpenRegular(path.c_str(), O_RDONLY | (links == LinkPolicy::Refuse ? O_NOFOLLOW : 0), 0);
+}
+
+int OpenOwnFileForAppending(const std::string& path)
+{
+    return OpenRegular(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+}
+
+void CloseFile(int file)
+{
+    ::close(file);
+}
+
+#endif
+
+std::FILE* OpenRegularFileStream(const std::string& path, LinkPolicy links)
+{
+    const int file = OpenRegularFileForReading(path, links);
+    if (file < 0)
+        return nullptr;
+    std::FILE* stream = ToStream(file);
+    if (!stream)
+        CloseFile(file);
+    return stream;
+}
+
+bool ReadRegularFile(const std::string& path, LinkPolicy links, size_t maxSize, std::string& bytes)
+{
+    bytes.clear();
+    const int file = OpenRegularFileForReading(path, links);
+    if (file < 0)
+        return false;
+    const long long size = FileSize(file);
+    bool read = size >= 0 && static_cast<unsigned long long>(size) <= maxSize;
+    if (read) {
+        bytes.resize(static_cast<size_t>(size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const long long part = ReadSome(file, bytes.data() + got, bytes.size() - got);
+            if (part < 0 && errno == EINTR)
+                continue;
+            if (part <= 0) {
+                read = part == 0; // a file that shrank meanwhile is what is left of it
+                break;
+            }
+            got += static_cast<size_t>(part);
+        }
+        bytes.resize(got);
+    }
+    CloseFile(file);
+    if (!read)
+        bytes.clear();
+    return read;
+}
+
+} // namespace Vorn
