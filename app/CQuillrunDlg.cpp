@@ -454,7 +454,8 @@ void CQuillrunDlg::SaveSetting()
         return;
     Vorn::EnsureDirectory(Vorn::GetCurrentDir() + Vorn::kPathSeparator + "CFG");
     Vorn::CAtomicFile record;
-    if (record.Open(Config::kSettingRecordPath, Vorn::CAtomicFile::Target::OwnFile) && Config::WriteSettingRecord(record, m_currentListPath)) {
+    if (record.Open(Config::kSettingRecordPath, Vorn::CAtomicFile::Target::OwnFile) &&
+        Config::WriteSettingRecord(record, m_currentListPath)) {
         m_unrecordedPath.clear();
         return;
     }
