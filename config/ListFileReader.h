@@ -3,6 +3,8 @@
 // declaration but UTF-8, and UTF-8 files, are read; a file that cannot be read faithfully is refused whole.
 #pragma once
 
+#include "vorn/XmlLimits.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,11 +20,22 @@ struct ListFileEntry {
 
 enum class ListFileStatus {
     Loaded,     // entries holds the file's entries, in the file's order
-    Unreadable, // missing, unreadable, empty, too large or too deep, not XML, a bad character or an overlong value
+    Unreadable, // missing, unreadable, empty, too large, too deep or with too many entries, not XML, a bad
+                // character or an overlong value
     NoRoot,     // XML without a top-level ShortCutList
 };
 
-inline constexpr size_t kMaxListFileSize = 64u << 20;
+// The bounds of a list file, so that no file can make a load take more than a few hundred megabytes: its size,
+// its entries, and what the parser may build from a file that is not in the program's own layout (the root and the
+// entries with their four attributes, and room to spare for other markup).
+inline constexpr size_t kMaxListFileSize = 32u << 20;
+inline constexpr size_t kMaxListEntries = 150000;
+inline constexpr Vorn::XmlLimits kListFileXmlLimits{
+    .depth = 256,
+    .elements = kMaxListEntries + 1,
+    .nodes = 8 * kMaxListEntries,
+    .attributes = 64,
+};
 inline constexpr size_t kMaxValueSize = 259;
 
 ListFileStatus ReadListFile(const std::string& path, std::vector<ListFileEntry>& entries);

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include <fstream>
+
 namespace Vorn {
 
 namespace {
@@ -139,6 +141,24 @@ std::string GetExecutableFileName()
 }
 
 #endif
+
+bool ReadFileBytes(const std::string& path, size_t maxSize, std::string& bytes)
+{
+    bytes.clear();
+    std::ifstream file(FileSystemPath(path), std::ios::binary | std::ios::ate);
+    if (!file)
+        return false;
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<unsigned long long>(size) > maxSize)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(bytes.data(), size)) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
 
 void SplitPath(const std::string& path, std::vector<std::string>& components)
 {

@@ -3,6 +3,7 @@
 // program's own file name.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ void EnsureDirectory(const std::string& path);
 // The path of a UTF-8 text for the C++ library's files and streams. On Windows the library would take a plain
 // text in the ANSI code page, so a text outside it would name another file or none.
 std::filesystem::path FileSystemPath(const std::string& utf8);
+// The whole file at UTF-8 `path` in `bytes`; false, with nothing read, when it cannot be read or holds more than
+// `maxSize` bytes.
+[[nodiscard]] bool ReadFileBytes(const std::string& path, size_t maxSize, std::string& bytes);
 
 // The executable's file name without its folder, extension kept; empty when it cannot be read.
 std::string GetExecutableFileName();
