@@ -39,8 +39,9 @@ size_t Share(size_t fixed, size_t count)
     return (Config::kMaxListFileSize - fixed) / count;
 }
 
-// `count` entries in the hand-written layout, each with `extra` attributes more than its four, and its path
-// filled with `fill` (ASCII, or two-byte CP949 characters) so that the file reaches its cap.
+// `count` entries in the hand-written layout, each with `extra` attributes more than its four, and its four values
+// filled alike with `fill` (ASCII, or two-byte CP949 characters) so that the file reaches its cap: four long texts
+// take more memory than one of their length together.
 std::string HandWritten(size_t count, size_t extra, const std::string& fill)
 {
     const std::string head = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\n<ShortCutList>\n";
@@ -48,10 +49,12 @@ std::string HandWritten(size_t count, size_t extra, const std::string& fill)
     std::string attributes;
     for (size_t i = 0; i < extra; ++i)
         attributes += " x" + std::to_string(i) + "='v'";
-    const std::string open = "<ShortCut Name='n' Folder='/f' Parameter='-p'" + attributes + " Path='/";
-    const std::string close = "'/>\n";
-    const size_t room = std::min<size_t>(Share(head.size() + tail.size(), count) - open.size() - close.size(), 258);
-    return head + Repeated(open + Repeated(fill, room / fill.size()) + close, count) + tail;
+    const std::string markup = "<ShortCut Name='' Folder='' Parameter='' Path=''" + attributes + "/>\n";
+    const size_t room = (Share(head.size() + tail.size(), count) - markup.size()) / 4;
+    const std::string value = Repeated(fill, std::min<size_t>(room, 172) / fill.size());
+    const std::string line = "<ShortCut Name='" + value + "' Folder='" + value + "' Parameter='" + value + "' Path='" +
+                             value + "'" + attributes + "/>\n";
+    return head + Repeated(line, count) + tail;
 }
 
 std::string Kind(const std::string& kind)

@@ -2,10 +2,12 @@
 #include "vorn/XmlLimits.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <tinyxml.h>
+#include <utility>
 #include <vector>
 
 namespace Vorn {
