@@ -97,17 +97,6 @@ private:
     }
     bool AddNode() { return Within(++m_nodes, m_limits.nodes); }
     bool AddElement() { return Within(++m_elements, m_limits.elements) && AddNode(); }
-    // An element whose start tag has been read, one level below those open; an empty one is not opened, but
-    // the parser goes a level deeper for it all the same.
-    bool Enter(std::vector<std::string_view>& open, std::string_view name, bool empty)
-    {
-        if (!Within(open.size() + 1, m_limits.depth))
-            return false;
-        if (!empty)
-            open.push_back(name);
-        return true;
-    }
-
     const char* SkipWhiteSpace(const char* p) const
     {
         if (!p || !*p)
@@ -350,10 +339,11 @@ private:
         return p ? p - 1 : nullptr;
     }
 
-    // An element's start tag with its attributes; `empty` for one that ends in "/>", `name` its name.
-    const char* StartTag(const char* p, bool& empty, std::string_view& name)
+    // An element's start tag with its attributes, the element at `level`; `empty` for one that ends in "/>",
+    // `name` its name. The parser has built the element and gone a level deeper before it reads the tag.
+    const char* StartTag(const char* p, size_t level, bool& empty, std::string_view& name)
     {
-        if (!AddElement())
+        if (!Within(level, m_limits.depth) || !AddElement())
             return nullptr;
         p = SkipWhiteSpace(p);
         if (!p || *p != '<')
@@ -400,12 +390,10 @@ private:
     {
         bool empty = false;
         std::string_view name;
-        std::vector<std::string_view> open;
-        p = StartTag(p, empty, name);
-        if (!p || !Enter(open, name, empty))
-            return nullptr;
-        if (empty)
+        p = StartTag(p, 1, empty, name);
+        if (!p || empty)
             return p;
+        std::vector<std::string_view> open{name};
         const char* withWhiteSpace = p;
         p = SkipWhiteSpace(p);
         while (p && *p) {
@@ -419,9 +407,9 @@ private:
             } else if (const Kind kind = Identify(p); kind != Kind::Element) {
                 p = Node(kind, p, nullptr);
             } else {
-                p = StartTag(p, empty, name);
-                if (p && !Enter(open, name, empty))
-                    return nullptr;
+                p = StartTag(p, open.size() + 1, empty, name);
+                if (p && !empty)
+                    open.push_back(name);
             }
             withWhiteSpace = p;
             p = SkipWhiteSpace(p);

@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(GuardCase{"Empty", "", XmlEncoding::Utf8, true},
                     GuardCase{"Deep", Repeated("<a>", 5), XmlEncoding::Utf8, false},
                     GuardCase{"DeepEmpty", Repeated("<a>", 4) + "<a/>", XmlEncoding::Utf8, false},
+                    // The parser has built the element and gone a level deeper before it finds the tag broken.
+                    GuardCase{"DeepWithABrokenTag", Repeated("<a>", 4) + "<a;", XmlEncoding::Utf8, false},
                     GuardCase{"DeepAfterCdata", "<r><![CDATA[" + Repeated("</", 10) + "]]>" + Repeated("<a>", 5),
                               XmlEncoding::Utf8, false},
                     GuardCase{"DeepAfterProcessingInstruction",
