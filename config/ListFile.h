@@ -22,8 +22,8 @@ enum class ListFileStatus {
     Done,        // saved; or loaded, the entries in the file's order
     CannotOpen,  // cannot be opened to read; or cannot be created or replaced (no folder, no rights, a folder)
     WriteFailed, // writing, flushing or putting the new file in place failed; the old file is whole
-    Unreadable,  // a read error, an empty file, or one larger than any list
-    NotXml,      // not text in its encoding, not XML, or nested deeper than any list
+    Unreadable,  // a read error, an empty file, or one larger or deeper than any list
+    NotXml,      // not text in its encoding, or not XML
     BadValue,    // a value longer than an entry's field holds, or a reference to no character
     NoRoot,      // XML without a top-level ShortCutList
 };

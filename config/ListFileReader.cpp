@@ -15,50 +15,6 @@ namespace Config {
 
 namespace {
 
-// The parser recurses once per open element; deeper files are refused before they reach it.
-constexpr int kMaxDepth = 256;
-
-// An upper bound of the element nesting of `text`: start tags open, end tags and "/>" close. Comments,
-// declarations and the like are passed over.
-int NestingDepth(std::string_view text)
-{
-    int depth = 0;
-    int deepest = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '<')
-            continue;
-        if (text.compare(i, 4, "<!--") == 0) {
-            const size_t end = text.find("-->", i + 4);
-            if (end == std::string_view::npos)
-                break;
-            i = end + 2;
-        } else if (i + 1 < text.size() && text[i + 1] == '/') {
-            --depth;
-        } else if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
-            continue;
-        } else {
-            // The tag ends at the first '>' outside a quoted attribute value.
-            size_t close = i + 1;
-            char quote = 0;
-            for (; close < text.size(); ++close) {
-                const char c = text[close];
-                if (quote)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (close >= text.size())
-                break;
-            if (text[close - 1] != '/')
-                deepest = std::max(deepest, ++depth);
-            i = close;
-        }
-    }
-    return deepest;
-}
-
 std::string Lower(std::string_view text)
 {
     std::string lower(text);
@@ -108,6 +64,8 @@ public:
             return std::nullopt;
         std::vector<ListFileEntry> entries;
         while (!Take("</ShortCutList>\r\n")) {
+            if (entries.size() == kMaxListEntries)
+                return std::nullopt;
             ListFileEntry& entry = entries.emplace_back();
             if (!Take("\t<ShortCut Path = \"") || !Value(entry.Path) || !Take("\" Folder = \"") ||
                 !Value(entry.Folder) || !Take("\" Name = \"") || !Value(entry.Name) || !Take("\" Parameter = \"") ||
@@ -183,8 +141,8 @@ std::optional<std::vector<ListFileEntry>> ReadOwnLayout(std::string_view text)
 ListFileStatus ParseXml(const std::string& text, std::vector<ListFileEntry>& entries)
 {
     entries.clear();
-    if (NestingDepth(text) > kMaxDepth)
-        return ListFileStatus::NotXml;
+    if (!Vorn::FitsXmlLimits(text.c_str(), kListFileXmlLimits, Vorn::XmlEncoding::Utf8))
+        return ListFileStatus::Unreadable;
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())

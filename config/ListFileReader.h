@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/ListFile.h"
+#include "vorn/XmlLimits.h"
 
 #include <cstddef>
 #include <string>
@@ -11,7 +12,17 @@
 
 namespace Config {
 
-inline constexpr size_t kMaxListFileSize = 64u << 20;
+// The bounds of a list file, so that no file can make a load take more than a few hundred megabytes: its size,
+// its entries, and what the parser may build from a file that is not in the program's own layout (the root and the
+// entries with their four attributes, and room to spare for other markup).
+inline constexpr size_t kMaxListFileSize = 32u << 20;
+inline constexpr size_t kMaxListEntries = 150000;
+inline constexpr Vorn::XmlLimits kListFileXmlLimits{
+    .depth = 256,
+    .elements = kMaxListEntries + 1,
+    .nodes = 8 * kMaxListEntries,
+    .attributes = 64,
+};
 inline constexpr size_t kMaxValueSize = 259;
 
 // Done with the file's entries in the file's order, or why the bytes are refused (Unreadable when empty or too

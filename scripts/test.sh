@@ -36,13 +36,13 @@ echo "== Windows build under Wine"
 # The program, its libraries and their tests cross-built with mingw-w64 for 64-bit Windows, run under Wine.
 scripts/test-windows.sh
 
-echo "== fuzzing the list-file and record readers, and the list-file reader's own layout against the parser"
+echo "== fuzzing the list-file and record readers, the list-file reader's own layout and the check before parsing against the parser"
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DQUILLRUN_WERROR=$werror >/dev/null
 cmake --build build-fuzz
 # The fuzzers add what they find to their first corpus folder: a scratch copy, so the seeds stay as they are.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for run in list_file:listfile list_file_layout:listfile record:record; do
+for run in list_file:listfile list_file_layout:listfile xml_limits:listfile record:record; do
   fuzzer=${run%%:*} corpus=${run#*:}
   cp -r "tests/fuzz/corpus/$corpus" "$scratch/$fuzzer"
   if ! "build-fuzz/quillrun_${fuzzer}_fuzz" -max_total_time=30 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ \

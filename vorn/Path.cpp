@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include <fstream>
+
 namespace Vorn {
 
 namespace {

@@ -3,6 +3,7 @@
 // exist, and the running program's own file name.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }() +
                       "</ShortCutList>",
                   Status::Done, std::vector<std::string>(400, "a>b")},
-        ParseCase{"DeepNestingRefusedBeforeParsing", Nested(50000), Status::NotXml, {}}),
+        ParseCase{"DeepNestingRefusedBeforeParsing", Nested(50000), Status::Unreadable, {}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ListFileTest, FilesThatCannotBeReadAreRefusedWithWhatFailed)
@@ -501,6 +501,121 @@ TEST(ListFileLayout, ValueLimitsHoldInTheOwnLayout)
     // Not CP949: refused before any reading.
     EXPECT_EQ(status("\xFF\xFF"), Config::ListFileStatus::NotXml);
 }
+
+std::string Repeated(const std::string& text, size_t times)
+{
+    std::string repeated;
+    repeated.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// Files of a few hundred kilobytes that would make the parser recurse once for each of sixty thousand elements,
+// hidden from a careless count behind markup whose content holds as many end tags, or behind what looks like
+// the start of a comment and is not.
+struct HostileCase {
+    const char* name;
+    std::string before; // the elements
+    std::string after;
+};
+
+std::string HidingEndTags(const std::string& opening, const std::string& closing)
+{
+    return opening + Repeated("</", 60000) + closing;
+}
+
+class ListFileHostileTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(ListFileHostileTest, DeepFileIsRefusedWithoutParsing)
+{
+    const std::string deep = "<ShortCutList>" + GetParam().before + Repeated("<a>", 60200) + GetParam().after;
+    for (const std::string& bytes : {deep, "<?xml version=\"1.0\" encoding=\"euc-kr\"?>" + deep}) {
+        std::vector<Config::ListFileEntry> entries{{"/p", "", "n", ""}};
+        EXPECT_EQ(Config::ParseListFile(bytes, entries), Status::Unreadable);
+        EXPECT_TRUE(entries.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ListFileHostileTest,
+                         testing::Values(HostileCase{"Cdata", HidingEndTags("<![CDATA[", "]]>"), ""},
+                                         HostileCase{"Comment", HidingEndTags("<!--", "-->"), ""},
+                                         HostileCase{"ProcessingInstruction", HidingEndTags("<?pi ", "?>"), ""},
+                                         HostileCase{"Doctype", HidingEndTags("<!DOCTYPE ShortCutList [", "]>"), ""},
+                                         HostileCase{"AttributeValue", HidingEndTags("<ShortCut Name=\"", "\"/>"), ""},
+                                         HostileCase{"CommentOpenedInsideCdata", "<![CDATA[<!--]]>", "-->"},
+                                         HostileCase{"CommentOpenedInsideProcessingInstruction", "<?pi <!-- ?>",
+                                                     "-->"}),
+                         [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A list written by hand, which the parser reads: `count` entries whose paths fill the file to `size` bytes.
+std::string HandWritten(size_t count, size_t size)
+{
+    const std::string head = "<ShortCutList>\n";
+    const std::string tail = "</ShortCutList>\n";
+    const std::string line = "<ShortCut Name='n' Folder='' Parameter='' Path='/'/>\n";
+    const size_t fill = size > head.size() + tail.size() + count * line.size()
+                            ? (size - head.size() - tail.size() - count * line.size()) / count
+                            : 0;
+    const std::string padded = "<ShortCut Name='n' Folder='' Parameter='' Path='/" + std::string(fill, 'p') + "'/>\n";
+    return head + Repeated(padded, count) + tail;
+}
+
+// The bounds of what a list file may hold, at them and one past.
+struct CapCase {
+    const char* name;
+    std::string (*make)(); // made in the test: some are tens of megabytes
+    Status status;
+    size_t entries;
+};
+
+class ListFileCapTest : public testing::TestWithParam<CapCase> {};
+
+TEST_P(ListFileCapTest, LoadsUpToTheCapsAndRefusesPastThem)
+{
+    const std::string bytes = GetParam().make();
+    ASSERT_LE(bytes.size(), Config::kMaxListFileSize);
+    std::vector<Config::ListFileEntry> entries;
+    EXPECT_EQ(Config::ParseListFile(bytes, entries), GetParam().status);
+    EXPECT_EQ(entries.size(), GetParam().entries);
+}
+
+constexpr size_t kMaxNodes = Config::kListFileXmlLimits.nodes;
+
+std::string WithAttributes(size_t count)
+{
+    std::string attributes;
+    for (size_t i = 0; i < count; ++i)
+        attributes += " a" + std::to_string(i) + "=''";
+    return "<ShortCutList><ShortCut" + attributes + "/></ShortCutList>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListFileCapTest,
+    testing::Values(
+        CapCase{"MostEntriesInTheLargestHandWrittenFile",
+                [] { return HandWritten(Config::kMaxListEntries, Config::kMaxListFileSize); }, Status::Done,
+                Config::kMaxListEntries},
+        CapCase{"MostEntriesInTheOwnLayout",
+                [] { return Own(Repeated(Line("/p", "", "n", ""), Config::kMaxListEntries)); }, Status::Done,
+                Config::kMaxListEntries},
+        CapCase{"OneEntryTooManyHandWritten", [] { return HandWritten(Config::kMaxListEntries + 1, 0); },
+                Status::Unreadable, 0},
+        CapCase{"OneEntryTooManyInTheOwnLayout",
+                [] { return Own(Repeated(Line("/p", "", "n", ""), Config::kMaxListEntries + 1)); }, Status::Unreadable,
+                0},
+        CapCase{"OneElementTooMany",
+                [] { return "<ShortCutList>" + Repeated("<a/>", Config::kMaxListEntries + 1) + "</ShortCutList>"; },
+                Status::Unreadable, 0},
+        CapCase{"MostNodes", [] { return "<ShortCutList>" + Repeated("<!---->", kMaxNodes - 1) + "</ShortCutList>"; },
+                Status::Done, 0},
+        CapCase{"OneNodeTooMany", [] { return "<ShortCutList>" + Repeated("<!---->", kMaxNodes) + "</ShortCutList>"; },
+                Status::Unreadable, 0},
+        CapCase{"MostAttributes", [] { return WithAttributes(Config::kListFileXmlLimits.attributes); }, Status::Done,
+                1},
+        CapCase{"OneAttributeTooMany", [] { return WithAttributes(Config::kListFileXmlLimits.attributes + 1); },
+                Status::Unreadable, 0}),
+    [](const testing::TestParamInfo<CapCase>& info) { return std::string(info.param.name); });
 
 // The record of the last-loaded list.
 TEST(SettingRecord, NineBytePathGivesTheWindowsBytes)

@@ -18,13 +18,30 @@ struct ConfigCase {
     std::string folder;
 };
 
+std::string Repeated(const std::string& text, size_t times)
+{
+    std::string repeated;
+    for (size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+const std::string kValid = "<LogConfig><Log Path=\"/var/x\"/>";
+
+// A valid configuration followed by sixty thousand nested elements that markup holding as many end tags hides
+// from a careless count: the parser would recurse once for each.
+std::string Deep(const std::string& opening, const std::string& closing)
+{
+    return kValid + opening + Repeated("</", 60000) + closing + Repeated("<a>", 60200);
+}
+
 class LogConfigTest : public LogTest::LogFolderTest, public testing::WithParamInterface<ConfigCase> {};
 
 TEST_P(LogConfigTest, ReadsTheFolderOrFallsBack)
 {
     if (GetParam().file) {
         std::filesystem::create_directory("CFG");
-        std::ofstream(Vorn::kLogConfigPath) << *GetParam().file;
+        std::ofstream(Vorn::kLogConfigPath, std::ios::binary) << *GetParam().file;
     }
     EXPECT_EQ(Vorn::ReadLogConfig(), GetParam().folder);
 }
@@ -43,7 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"Absolute", "<?xml version=\"1.0\"?><LogConfig><Log Path=\"/var/log/quill\"/></LogConfig>",
                    "/var/log/quill"},
         ConfigCase{"RelativeKeptAsWritten", "<LogConfig><Log Path='logs/'/></LogConfig>", "logs/"},
-        ConfigCase{"FirstLogCounts", "<LogConfig><Log/><Log Path=\"second\"/></LogConfig>", Vorn::kDefaultLogFolder}),
+        ConfigCase{"FirstLogCounts", "<LogConfig><Log/><Log Path=\"second\"/></LogConfig>", Vorn::kDefaultLogFolder},
+        ConfigCase{"LineEndsAsTheParserReadsThem", "<LogConfig>\r\n<Log Path=\"a\r\nb\rc\"/></LogConfig>", "a\nb\nc"},
+        ConfigCase{"EndsAtNul", kValid + "</LogConfig>" + std::string(1, '\0') + "<<<", "/var/x"},
+        ConfigCase{"LargestFile", kValid + "</LogConfig><!--" + std::string(Vorn::kMaxLogConfigSize - 50, '-') + "-->",
+                   "/var/x"},
+        ConfigCase{"TooLarge", kValid + "</LogConfig><!--" + std::string(Vorn::kMaxLogConfigSize - 49, '-') + "-->",
+                   Vorn::kDefaultLogFolder},
+        ConfigCase{"TooManyNodes", kValid + Repeated("<!---->", Vorn::kLogConfigXmlLimits.nodes) + "</LogConfig>",
+                   Vorn::kDefaultLogFolder},
+        ConfigCase{"DeepBehindCdata", Deep("<![CDATA[", "]]>"), Vorn::kDefaultLogFolder},
+        ConfigCase{"DeepBehindComment", Deep("<!--", "-->"), Vorn::kDefaultLogFolder},
+        ConfigCase{"DeepBehindProcessingInstruction", Deep("<?pi ", "?>"), Vorn::kDefaultLogFolder},
+        ConfigCase{"DeepBehindDoctype", Deep("<!DOCTYPE LogConfig [", "]>"), Vorn::kDefaultLogFolder}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
