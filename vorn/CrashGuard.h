@@ -10,7 +10,9 @@ namespace Vorn {
 // are abandoned without unwinding, so the caller should end the thread. Gives true when the body returned. Guards
 // nest. A fault on a thread outside any guard keeps the behaviour it had before the first guard was set up (a
 // normal crash, or an earlier handler); so does a signal sent with kill, or on Windows an exception raised by the
-// program itself.
+// program itself. On Windows a fault that an exception handler of the body's own frames takes (IsBadReadPtr's probe,
+// a filter that commits memory on demand) is not the guard's either, and the body goes on; a stack overflow is
+// always the guard's.
 bool RunGuarded(void (*body)(void*), void* argument) noexcept;
 
 } // namespace Vorn

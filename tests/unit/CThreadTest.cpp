@@ -11,6 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 // Opens once; waiting on it before then blocks.
@@ -206,12 +210,32 @@ TEST(CThread, ManyOwnersClosingTogetherAllReturnAfterTheEnd)
     *target = 1;
 }
 
+// A folder of its own for the dumps of one test, instead of the executable's; removed when done with.
+class DumpFolder {
+public:
+    DumpFolder() : m_path(std::filesystem::path(testing::TempDir()) / "quillrun-thread-dumps")
+    {
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+        Vorn::CMiniDumper::SetDumpFolderForTesting(m_path.string().c_str());
+    }
+    ~DumpFolder()
+    {
+        Vorn::CMiniDumper::SetDumpFolderForTesting(nullptr);
+        std::filesystem::remove_all(m_path);
+    }
+    DumpFolder(const DumpFolder&) = delete;
+    DumpFolder& operator=(const DumpFolder&) = delete;
+
+    std::ptrdiff_t Count() const { return std::distance(std::filesystem::directory_iterator(m_path), {}); }
+
+private:
+    std::filesystem::path m_path;
+};
+
 TEST(CThread, FaultingPassLeavesADumpAndEndsOnlyTheWorker)
 {
-    const std::filesystem::path dumps = std::filesystem::path(testing::TempDir()) / "quillrun-thread-dumps";
-    std::filesystem::remove_all(dumps);
-    std::filesystem::create_directories(dumps);
-    Vorn::CMiniDumper::SetDumpFolderForTesting(dumps.string().c_str());
+    DumpFolder dumps;
     {
         Gate constructed;
         std::atomic<bool> passEnded{false};
@@ -222,7 +246,7 @@ TEST(CThread, FaultingPassLeavesADumpAndEndsOnlyTheWorker)
         });
         constructed.Open();
         // The worker ends by itself, without OnEnd, and keeps its handle until the owner releases it.
-        while (std::distance(std::filesystem::directory_iterator(dumps), {}) == 0)
+        while (dumps.Count() == 0)
             std::this_thread::yield();
         EXPECT_TRUE(worker.HasThread());
         worker.StopAndRelease();
@@ -231,9 +255,35 @@ TEST(CThread, FaultingPassLeavesADumpAndEndsOnlyTheWorker)
         EXPECT_EQ(worker.ends, 0);
         EXPECT_FALSE(worker.HasThread());
     }
-    Vorn::CMiniDumper::SetDumpFolderForTesting(nullptr);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dumps), {}), 1);
-    std::filesystem::remove_all(dumps);
+    EXPECT_EQ(dumps.Count(), 1);
 }
+
+#ifdef _WIN32
+TEST(CThread, FaultThatAPassHandlesLeavesTheWorkerRunning)
+{
+    // Reserved and never committed: kernel32's probe of it faults, and its own handler takes the fault.
+    void* const page = VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(page, nullptr);
+    DumpFolder dumps;
+    {
+        constexpr int kPasses = 3;
+        std::atomic<int> probesRefused{0};
+        CountingWorker worker({}, [&](CountingWorker&) {
+            if (IsBadReadPtr(page, sizeof(int)))
+                ++probesRefused;
+        });
+        // Until the passes have run, or the worker has ended with a dump.
+        while (probesRefused < kPasses && dumps.Count() == 0)
+            std::this_thread::yield();
+        EXPECT_TRUE(worker.HasThread());
+        worker.Close();
+        EXPECT_GE(probesRefused, kPasses);
+        EXPECT_EQ(worker.runs.load(), probesRefused.load());
+        EXPECT_EQ(worker.ends, 1);
+    }
+    EXPECT_EQ(dumps.Count(), 0);
+    VirtualFree(page, 0, MEM_RELEASE);
+}
+#endif
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -18,6 +19,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <excpt.h>
 #endif
 
 namespace {
@@ -112,11 +115,11 @@ void ReturnNormally(void* argument)
     run->reachedEnd = true;
 }
 
-// Runs body under the guard on a new thread, as the worker threads do.
-bool RunOnWorker(void (*body)(void*), BodyRun& run)
+// Runs body(argument) under the guard on a new thread, as the worker threads do.
+bool RunOnWorker(void (*body)(void*), void* argument)
 {
     bool result = true;
-    std::thread worker([&] { result = Vorn::RunGuarded(body, &run); });
+    std::thread worker([&] { result = Vorn::RunGuarded(body, argument); });
     worker.join();
     return result;
 }
@@ -186,7 +189,7 @@ TEST_P(CrashGuardFault, EndsTheBodyWithOneDumpAndTheProcessGoesOn)
 {
     BodyRun run;
     const long long before = NowMilliseconds();
-    const bool returned = RunOnWorker(GetParam().body, run);
+    const bool returned = RunOnWorker(GetParam().body, &run);
     const long long after = NowMilliseconds();
 
     EXPECT_FALSE(returned);
@@ -210,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrashGuardFault,
 TEST(CrashGuard, BodyThatReturnsGivesTrueAndNoDump)
 {
     BodyRun run;
-    EXPECT_TRUE(RunOnWorker(ReturnNormally, run));
+    EXPECT_TRUE(RunOnWorker(ReturnNormally, &run));
     EXPECT_TRUE(run.reachedEnd);
     const ThreadDumps dumps(run.threadId);
     EXPECT_TRUE(dumps.Files().empty());
@@ -250,6 +253,106 @@ TEST(CrashGuard, InnerGuardCatchesItsFaultAndTheOuterGuardStillHolds)
     const ThreadDumps dumps(nested.inner.threadId);
     EXPECT_EQ(dumps.Files().size(), 2u);
 }
+
+#ifdef _WIN32
+constexpr size_t kPageSize = 4096;
+
+// Address space that is reserved and never committed: any access to it faults.
+class ReservedPage {
+public:
+    ReservedPage() : m_address(VirtualAlloc(nullptr, kPageSize, MEM_RESERVE, PAGE_NOACCESS)) {}
+    ~ReservedPage() { VirtualFree(m_address, 0, MEM_RELEASE); }
+    ReservedPage(const ReservedPage&) = delete;
+    ReservedPage& operator=(const ReservedPage&) = delete;
+
+    void* Address() const { return m_address; }
+
+private:
+    void* m_address;
+};
+
+struct ProbeRun {
+    BodyRun run;
+    void* page = nullptr;
+    int faultsSeen = 0; // the faults on the page that the body's own handling reported
+};
+
+// kernel32 probes the page inside an exception handler of its own and reports it unusable.
+[[gnu::noinline]] void ProbeThroughTheSystem(void* argument)
+{
+    auto* probe = static_cast<ProbeRun*>(argument);
+    probe->run.threadId = CurrentThreadId();
+    probe->faultsSeen += IsBadReadPtr(probe->page, sizeof(int)) ? 1 : 0;
+    probe->faultsSeen += IsBadWritePtr(probe->page, sizeof(int)) ? 1 : 0;
+    probe->run.reachedEnd = true;
+}
+
+// The run whose page the body's own filter commits on demand.
+constinit thread_local ProbeRun* t_onDemand = nullptr;
+
+} // namespace
+
+// The body's own exception filter: commits the page when an access to it faults, and the access is done again.
+extern "C" LONG QuillrunTestCommitOnDemand(EXCEPTION_POINTERS* pointers, void*)
+{
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    ProbeRun* const probe = t_onDemand;
+    if (!probe || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const auto address = static_cast<uintptr_t>(record->ExceptionInformation[1]);
+    const auto page = reinterpret_cast<uintptr_t>(probe->page);
+    if (address < page || address >= page + kPageSize ||
+        !VirtualAlloc(probe->page, kPageSize, MEM_COMMIT, PAGE_READWRITE))
+        return EXCEPTION_CONTINUE_SEARCH;
+    ++probe->faultsSeen;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+namespace {
+
+// Writes to the page and reads it back inside a frame of its own whose filter is QuillrunTestCommitOnDemand. The
+// frame's bounds are labels of one name in this file: the function must be neither inlined nor copied.
+[[gnu::noinline, gnu::noclone]] void WriteUnderOwnHandler(void* argument)
+{
+    auto* probe = static_cast<ProbeRun*>(argument);
+    probe->run.threadId = CurrentThreadId();
+    t_onDemand = probe;
+    volatile int* const target = static_cast<volatile int*>(probe->page);
+    __try1(QuillrunTestCommitOnDemand);
+    *target = 7;
+    __except1;
+    t_onDemand = nullptr;
+    probe->run.reachedEnd = *target == 7;
+}
+
+struct HandledCase {
+    const char* name;
+    void (*body)(void*);
+    int faults; // how many faults the body's handling reports
+};
+
+class CrashGuardHandledFault : public testing::TestWithParam<HandledCase> {};
+
+TEST_P(CrashGuardHandledFault, BodyRunsToItsEndWithoutADump)
+{
+    ReservedPage page;
+    ASSERT_NE(page.Address(), nullptr);
+    ProbeRun probe;
+    probe.page = page.Address();
+
+    EXPECT_TRUE(RunOnWorker(GetParam().body, &probe));
+    EXPECT_TRUE(probe.run.reachedEnd);
+    EXPECT_EQ(probe.faultsSeen, GetParam().faults);
+    ASSERT_NE(probe.run.threadId, 0);
+    const ThreadDumps dumps(probe.run.threadId);
+    EXPECT_TRUE(dumps.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, CrashGuardHandledFault,
+                         testing::Values(HandledCase{"SystemProbe", ProbeThroughTheSystem, 2},
+                                         HandledCase{"OwnFrameHandler", WriteUnderOwnHandler, 1}),
+                         [](const testing::TestParamInfo<HandledCase>& info) { return std::string(info.param.name); });
+#endif
 
 #ifndef _WIN32
 struct StackRun {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A program with one worker thread whose first pass faults. The crash guard leaves a dump beside this executable
-// and ends only that thread; the program then prints the thread's id and ends with status 0.
+// A program with one worker thread whose first pass faults. A fault that kernel32 takes itself comes first and
+// must pass unseen; the one that nothing handles leaves a dump beside this executable and ends only that thread.
+// The program then prints the thread's id and ends with status 0.
 #include "vorn/CThread.h"
 
 #include <atomic>
@@ -26,7 +27,10 @@ protected:
     void Run() override
     {
         threadId = GetCurrentThreadId();
-        QuillrunWorkerFaultProbe();
+        // Reserved and never committed: IsBadReadPtr's probe of it faults inside its own handler.
+        void* const page = VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
+        if (page && IsBadReadPtr(page, sizeof(int)))
+            QuillrunWorkerFaultProbe();
     }
 };
 

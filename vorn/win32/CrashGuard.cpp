@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The crash guard on Windows. A vectored exception handler sees a fault first, on the faulting thread and before
-// anything is unwound, so the dump shows the state at the fault. For a fault on a guarded thread it writes the
+// The crash guard on Windows: a frame of the system's table-based exception handling around the body, whose
+// handler the system calls only for an exception that no frame nearer the fault has taken. A fault that the body,
+// or a system call that it makes, handles itself (IsBadReadPtr probing memory, memory committed on demand) passes
+// the guard by unseen; vectored handlers, which see every fault first, would end the thread for it. The handler
+// runs on the faulting thread before anything is unwound, so the dump shows the state at the fault. It writes the
 // dump, then sets the thread's registers back to the recovery point that RunGuarded recorded and lets the thread
 // go on from there: RunGuarded gives false and the body's frames are abandoned without unwinding, as with the
 // signal handler on POSIX systems. Ending the thread from the handler (ExitThread) was the other way; it would
 // skip the C++ runtime's end of the thread and could not serve nested guards.
 //
-// After a stack overflow the handler has a few kilobytes of stack (SetThreadStackGuarantee does not change that
-// everywhere; Wine ignores it), and DbgHelp needs far more. That fault is kept and the thread goes back to its
+// After a stack overflow a few hundred bytes of stack may be all there is (SetThreadStackGuarantee does not change
+// that everywhere; Wine ignores it): too little for the system's search through the frames, let alone for DbgHelp.
+// So a stack overflow on a guarded thread is taken at once by a vectored handler, which the system calls before
+// that search; no frame of a worker recovers from one anyway. That fault is kept and the thread goes back to its
 // recovery point first, where the dump is written: the registers and the deepest frames are those of the fault,
 // while the frames nearest the guard are written over by the writer's own.
 #include "vorn/CrashGuard.h"
@@ -16,6 +21,34 @@
 
 #include <mutex>
 #include <windows.h>
+
+// The guard's frame: calls body(argument) in a frame whose exception handler is QuillrunOnGuardFrameException. GCC
+// gives its own functions its C++ handler or none, so the frame is written here; its unwind data (40 bytes of stack:
+// the callee's 32-byte home area, and 8 that keep the stack 16-byte aligned at the call) lets C++ exceptions pass it.
+// The nop keeps the return address off the epilogue, which the unwinder would take for a return under way.
+extern "C" void QuillrunCallInGuardFrame(void (*body)(void*), void* argument);
+extern "C" EXCEPTION_DISPOSITION QuillrunOnGuardFrameException(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+                                                               void* dispatch);
+
+asm(R"(
+    .text
+    .p2align 4
+    .globl QuillrunCallInGuardFrame
+    .def QuillrunCallInGuardFrame; .scl 2; .type 32; .endef
+    .seh_proc QuillrunCallInGuardFrame
+QuillrunCallInGuardFrame:
+    subq $40, %rsp
+    .seh_stackalloc 40
+    .seh_endprologue
+    .seh_handler QuillrunOnGuardFrameException, @except
+    movq %rcx, %rax
+    movq %rdx, %rcx
+    call *%rax
+    nop
+    addq $40, %rsp
+    ret
+    .seh_endproc
+)");
 
 namespace Vorn {
 
@@ -39,10 +72,10 @@ constinit thread_local Guard* t_guard = nullptr;
 // Set by the handler just before the thread goes on at a recovery point: the guard whose point it is.
 constinit thread_local Guard* volatile t_resumed = nullptr;
 
-std::once_flag s_handlerInstalled;
+std::once_flag s_stackOverflowHandlerAdded;
 
 // Faults that the processor raises for an instruction of the thread. Everything else, C++ exceptions and the
-// system's own notices among them, goes on to the handlers that expect it.
+// system's own notices among them, goes on to the frames that expect it.
 bool IsFault(DWORD code)
 {
     switch (code) {
@@ -76,22 +109,31 @@ void WriteDumpOf(EXCEPTION_RECORD* record, CONTEXT* context)
     CMiniDumper::WriteDump(fault);
 }
 
-LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
+// Takes a fault of the innermost guard: writes the dump, or keeps a stack overflow for the recovery point, and
+// sets context to that point. False when no guard of this thread takes it.
+bool TakeFault(EXCEPTION_RECORD* record, CONTEXT* context)
 {
     Guard* const guard = t_guard;
-    if (!guard || !IsFault(pointers->ExceptionRecord->ExceptionCode))
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (!guard || !IsFault(record->ExceptionCode))
+        return false;
     t_guard = nullptr;
-    if (pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
-        guard->keptRecord = *pointers->ExceptionRecord;
-        guard->keptContext = *pointers->ContextRecord;
+    if (record->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+        guard->keptRecord = *record;
+        guard->keptContext = *context;
         guard->faultKept = true;
     } else {
-        WriteDumpOf(pointers->ExceptionRecord, pointers->ContextRecord);
+        WriteDumpOf(record, context);
     }
     t_resumed = guard;
-    *pointers->ContextRecord = guard->recovery;
-    return EXCEPTION_CONTINUE_EXECUTION;
+    *context = guard->recovery;
+    return true;
+}
+
+LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* pointers)
+{
+    const bool taken = pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW &&
+                       TakeFault(pointers->ExceptionRecord, pointers->ContextRecord);
+    return taken ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
 }
 
 // The registers are those of the point that caught the exception: the thrower's frames are unwound by then.
@@ -123,7 +165,7 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
     }
     t_guard = &guard;
     try {
-        body(argument);
+        QuillrunCallInGuardFrame(body, argument);
     } catch (...) {
         t_guard = nullptr;
         WriteExceptionDump();
@@ -139,11 +181,11 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
 bool RunGuarded(void (*body)(void*), void* argument) noexcept
 {
     Guard guard;
-    // An inner guard finds the handler and the stack guarantee of the outer one in place.
+    // An inner guard finds the dump writer and the stack guarantee of the outer one in place.
     if (Guard* const outer = t_guard)
         return RunInside(guard, outer, body, argument);
     CMiniDumper::PrepareForFaults();
-    std::call_once(s_handlerInstalled, [] { AddVectoredExceptionHandler(1, OnException); });
+    std::call_once(s_stackOverflowHandlerAdded, [] { AddVectoredExceptionHandler(1, OnStackOverflow); });
     // Only ever raised: the thread keeps it after the guard.
     ULONG guarantee = kStackGuarantee;
     SetThreadStackGuarantee(&guarantee);
@@ -151,3 +193,11 @@ bool RunGuarded(void (*body)(void*), void* argument) noexcept
 }
 
 } // namespace Vorn
+
+// Registered for the search for a frame that takes the exception only, never for the unwinding that follows; the
+// flags are checked all the same. The system goes on with the changed context when the handler says so.
+extern "C" EXCEPTION_DISPOSITION QuillrunOnGuardFrameException(EXCEPTION_RECORD* record, void*, CONTEXT* context, void*)
+{
+    const bool searching = (record->ExceptionFlags & EXCEPTION_UNWIND) == 0;
+    return searching && Vorn::TakeFault(record, context) ? ExceptionContinueExecution : ExceptionContinueSearch;
+}
