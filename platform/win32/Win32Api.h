@@ -3,12 +3,14 @@
 // (PostMessage, CreateMutex, FindWindow, ExtractIcon) are taken away: the port calls the W functions by name.
 #pragma once
 
+// The others take their basic types from <windows.h>: it comes first, in a block of its own that sorting leaves.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #undef PostMessage
 #undef CreateMutex
