@@ -16,7 +16,7 @@
 #include <vector>
 
 // The program's own window message: the tray icon's notifications and a second start's restore request.
-inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmUser + 100;
+inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmTrayNotify;
 
 // The tip of the program's icon in the notification area.
 inline constexpr std::string_view kTrayTip = "Quillrun";

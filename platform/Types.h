@@ -66,6 +66,8 @@ inline constexpr unsigned kWmDestroy = 0x0002;
 inline constexpr unsigned kWmQuit = 0x0012;
 inline constexpr unsigned kWmClose = 0x0010;
 inline constexpr unsigned kWmUser = 0x0400;
+// The program's own message: its notification-area icon's mouse messages, and the restore request of a later start.
+inline constexpr unsigned kWmTrayNotify = kWmUser + 100;
 inline constexpr unsigned kWmLButtonDblClk = 0x0203;
 inline constexpr unsigned kWmRButtonDown = 0x0204;
 

@@ -478,8 +478,9 @@ void QtDialogWindow::ShowWindow(int showCommand)
         showMinimized();
         break;
     default:
+        // Every other command shows and activates, as on Windows: the keyboard focus comes back to the dialog.
         showNormal();
-        raise();
+        BringToFront();
         break;
     }
 }
@@ -656,7 +657,6 @@ int QtDialogWindow::RunModal()
                 first->widget->setFocus(Qt::OtherFocusReason);
         }
         ShowWindow(kSwShowNormal);
-        activateWindow();
 
         // Not QDialog::exec(): hiding the window would end that loop, and a dialog may hide and live on.
         QEventLoop loop;

@@ -6,10 +6,27 @@
 #include "platform/qt/QtInstanceRegistry.h"
 #include "platform/qt/QtPopupMenu.h"
 
+#include <QApplication>
+
 namespace Platform {
 
 QtWindowSystem::QtWindowSystem(QtInstanceRegistry* instances) : m_instances(instances)
 {}
+
+QtWindowSystem::QtWindowSystem(int& argc, char** argv, QtInstanceRegistry* instances)
+    : m_instances(instances), m_argc(&argc), m_argv(argv)
+{}
+
+QtWindowSystem::~QtWindowSystem() = default;
+
+void QtWindowSystem::EnsureApplication()
+{
+    if (!m_argc || QCoreApplication::instance())
+        return;
+    m_application = std::make_unique<QApplication>(*m_argc, m_argv);
+    // The main dialog hides into the tray: the program ends when its modal run does, not with its last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 void QtWindowSystem::SetApplicationTitle(std::string_view title)
 {
@@ -19,6 +36,7 @@ void QtWindowSystem::SetApplicationTitle(std::string_view title)
 std::unique_ptr<IDialogWindow> QtWindowSystem::CreateDialogWindow(const DialogTemplate& dialog, IDialogEvents& events,
                                                                   IDialogWindow* parent)
 {
+    EnsureApplication();
     auto* parentWindow = dynamic_cast<QtDialogWindow*>(parent);
     auto window = std::make_unique<QtDialogWindow>(dialog, events, *this, parentWindow);
     if (m_instances && !parentWindow && !dialog.caption.empty())
@@ -34,6 +52,7 @@ int QtWindowSystem::RunModal(IDialogWindow& window)
 
 std::unique_ptr<IPopupMenu> QtWindowSystem::CreatePopupMenu()
 {
+    EnsureApplication();
     return std::make_unique<QtPopupMenu>();
 }
 

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QApplication;
+
 namespace Platform {
 
 class QtInstanceRegistry;
@@ -15,6 +19,13 @@ class QtWindowSystem : public IWindowSystem {
 public:
     // With `instances`, the first top-level dialog with a caption is published there, so later copies find it.
     explicit QtWindowSystem(QtInstanceRegistry* instances = nullptr);
+    // Also makes the application from the command line, unless one exists, when the first window or menu is made:
+    // a start that only hands over to a running copy sets up none of the window system. `argc` and `argv` must
+    // outlive this object.
+    QtWindowSystem(int& argc, char** argv, QtInstanceRegistry* instances);
+    ~QtWindowSystem() override;
+    QtWindowSystem(const QtWindowSystem&) = delete;
+    QtWindowSystem& operator=(const QtWindowSystem&) = delete;
 
     void SetApplicationTitle(std::string_view title) override;
     std::unique_ptr<IDialogWindow> CreateDialogWindow(const DialogTemplate& dialog, IDialogEvents& events,
@@ -26,8 +37,13 @@ public:
     const QString& ApplicationTitle() const { return m_title; }
 
 private:
+    void EnsureApplication();
+
     QtInstanceRegistry* m_instances;
     QString m_title;
+    int* m_argc = nullptr;
+    char** m_argv = nullptr;
+    std::unique_ptr<QApplication> m_application;
 };
 
 } // namespace Platform

@@ -6,17 +6,14 @@
 #include "platform/qt/QtWindowSystem.h"
 #include "vorn/CMiniDumper.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    // The main dialog hides into the tray: the program ends when its modal run does, not with its last window.
-    QApplication::setQuitOnLastWindowClosed(false);
     Vorn::SetFatalMessageHandler(&Platform::ShowFatalMessage);
 
+    // The lock is taken and a running copy looked for before anything of the window system is set up: the window
+    // system makes the application only when this start runs the dialog.
     Platform::QtInstanceRegistry instances;
-    Platform::QtWindowSystem windowSystem(&instances);
+    Platform::QtWindowSystem windowSystem(argc, argv, &instances);
     Platform::QtShell shell;
     CQuillrunApp app(windowSystem, shell, instances);
     app.InitInstance();

@@ -55,6 +55,8 @@ click_icon() { # button, repeat
     xdotool click --repeat "$2" --delay 80 "$1"
 }
 
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
+
 wm_state() { xprop -id "$win" WM_STATE | awk '/window state:/ { print $3 }'; }
 wm_state_is() { [ "$(wm_state)" = "$1" ]; }
 
@@ -104,9 +106,12 @@ if [ "$mode" = tray ]; then
     wait_for 10 icon_count_is 1 || fail "minimising did not show one icon (found $(tray_icons | wc -l))"
     import -window "$panel" "$shots/icon.png"
 
+    # The window comes back with the keyboard focus, taken from wherever it was.
+    xdotool windowfocus --sync "$panel"
     click_icon 1 2
     wait_for 10 shown || fail "a double click on the icon did not show the window"
     wait_for 10 icon_count_is 0 || fail "the icon stayed after the window came back"
+    wait_for 10 focused || fail "the window came back without the keyboard focus (on $(xdotool getwindowfocus))"
 
     close_window
     wait_for 10 not_shown || fail "closing did not hide the window"

@@ -36,19 +36,44 @@ Platform::DialogTemplate Titled(std::string_view caption)
             9, true,    true, true, {{1, Platform::ControlKind::DefPushButton, "확인", 10, 10, 40, 14}}};
 }
 
+const QString kRestore = RecordingEvents::Message(Platform::kWmTrayNotify, 0, Platform::kWmLButtonDblClk);
+
+// Runs `work` on a thread of its own, as another process would, while this thread's event loop serves the windows:
+// a window is found only once it answers.
+template <typename Work> auto WhileServing(Work work)
+{
+    auto result = std::async(std::launch::async, std::move(work));
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return result.get();
+}
+
+std::unique_ptr<Platform::IRemoteWindow> Find(QtInstanceRegistry& registry, std::string_view title)
+{
+    return WhileServing([&registry, title] { return registry.FindWindow(kDialogClass, title); });
+}
+
+std::unique_ptr<Platform::IRemoteWindow> Find(std::string_view title)
+{
+    QtInstanceRegistry registry;
+    return Find(registry, title);
+}
+
 // A remote window's question answered while this thread's event loop serves the window.
 std::optional<bool> RemoteIsIconic(std::string_view title)
 {
-    auto answer = std::async(std::launch::async, [title]() -> std::optional<bool> {
+    return WhileServing([title]() -> std::optional<bool> {
         QtInstanceRegistry registry;
         const auto remote = registry.FindWindow(kDialogClass, title);
         if (!remote)
             return std::nullopt;
         return remote->IsIconic();
     });
-    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return answer.get();
+}
+
+void Restore(Platform::IRemoteWindow& remote)
+{
+    remote.PostMessage(Platform::kWmTrayNotify, 0, Platform::kWmLButtonDblClk);
 }
 
 mode_t ModeOf(const QString& path)
@@ -72,14 +97,16 @@ private Q_SLOTS:
     void runtimeDirectory();
     void firstCaptionedTopLevelWindowIsFound();
     void windowsWithoutTheLockAreNotFound();
-    void postedMessagesArriveExactly_data();
-    void postedMessagesArriveExactly();
-    void showAndForegroundRequests();
+    void onlyTheRestoreMessageArrives_data();
+    void onlyTheRestoreMessageArrives();
+    void onlyTheHandOversShowAndForegroundRequests();
     void iconicIsAnswered();
     void malformedRequestsAreIgnored();
     void staleSocketDoesNotStopANewCopy();
     void liveSocketIsKept();
     void socketGoesWithTheRegistry();
+    void socketGoesWithTheWindow();
+    void laterStartWaitsForTheHolderToPublish();
 
 private:
     QTemporaryDir m_runtime;
@@ -90,7 +117,7 @@ void QtInstanceRegistryTest::initTestCase()
     QVERIFY(m_runtime.isValid());
     QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    QCOMPARE(QtInstanceRegistry::RuntimeDirectory(), m_runtime.path());
+    QCOMPARE(QString::fromStdString(QtInstanceRegistry::RuntimeDirectory()), m_runtime.path());
 }
 
 void QtInstanceRegistryTest::lockIsHeldByTheFirstOnly()
@@ -185,8 +212,8 @@ void QtInstanceRegistryTest::runtimeDirectory()
     if (runtimeDir == QLatin1String("relative"))
         runtimeValue = "runtime";
 
-    const QString directory =
-        QtInstanceRegistry::RuntimeDirectory(runtimeValue.isEmpty() ? nullptr : runtimeValue.constData(), parent);
+    const QString directory = QString::fromStdString(QtInstanceRegistry::RuntimeDirectory(
+        runtimeValue.isEmpty() ? nullptr : runtimeValue.constData(), parent.toStdString()));
     const QString wanted = expected == QLatin1String("runtime")    ? runtime
                            : expected == QLatin1String("fallback") ? fallback
                                                                    : QString();
@@ -214,11 +241,11 @@ void QtInstanceRegistryTest::firstCaptionedTopLevelWindowIsFound()
     const auto secondWindow = windowSystem.CreateDialogWindow(second, events, nullptr);
 
     QtInstanceRegistry other;
-    QVERIFY(other.FindWindow(kDialogClass, "FindFirst"));
-    QVERIFY(!other.FindWindow("QWidget", "FindFirst"));
-    QVERIFY(!other.FindWindow(kDialogClass, "FindSecond"));
-    QVERIFY(!other.FindWindow(kDialogClass, "FindChild"));
-    QVERIFY(!other.FindWindow(kDialogClass, "Missing"));
+    QVERIFY(Find(other, "FindFirst"));
+    QVERIFY(!WhileServing([&other] { return other.FindWindow("QWidget", "FindFirst"); }));
+    QVERIFY(!Find(other, "FindSecond"));
+    QVERIFY(!Find(other, "FindChild"));
+    QVERIFY(!Find(other, "Missing"));
 }
 
 void QtInstanceRegistryTest::windowsWithoutTheLockAreNotFound()
@@ -237,28 +264,33 @@ void QtInstanceRegistryTest::windowsWithoutTheLockAreNotFound()
     const auto b = withoutLock.CreateDialogWindow(dialog, events, nullptr);
     QVERIFY(!registry.IsListening());
     QVERIFY(!bystander.IsListening());
-    QVERIFY(!QtInstanceRegistry().FindWindow(kDialogClass, "NoLockWindow"));
+    QVERIFY(!Find("NoLockWindow"));
 }
 
-void QtInstanceRegistryTest::postedMessagesArriveExactly_data()
+void QtInstanceRegistryTest::onlyTheRestoreMessageArrives_data()
 {
     QTest::addColumn<unsigned>("message");
     QTest::addColumn<qulonglong>("wParam");
     QTest::addColumn<qlonglong>("lParam");
+    QTest::addColumn<bool>("arrives");
 
-    QTest::newRow("tray double click") << 0x464u << 0ull << 0x203ll;
-    QTest::newRow("close") << 0x10u << 0ull << 0ll;
+    QTest::newRow("tray double click") << 0x464u << 0ull << 0x203ll << true;
+    QTest::newRow("tray right button") << 0x464u << 0ull << 0x204ll << false;
+    QTest::newRow("tray double click with the icon id") << 0x464u << 128ull << 0x203ll << false;
+    QTest::newRow("close") << 0x10u << 0ull << 0ll << false;
+    QTest::newRow("quit") << 0x12u << 0ull << 0ll << false;
     QTest::newRow("largest numbers") << std::numeric_limits<unsigned>::max()
                                      << qulonglong(std::numeric_limits<std::uintptr_t>::max())
-                                     << qlonglong(std::numeric_limits<std::intptr_t>::max());
-    QTest::newRow("negative lParam") << 1u << 2ull << qlonglong(std::numeric_limits<std::intptr_t>::min());
+                                     << qlonglong(std::numeric_limits<std::intptr_t>::max()) << false;
+    QTest::newRow("negative lParam") << 0x464u << 0ull << qlonglong(std::numeric_limits<std::intptr_t>::min()) << false;
 }
 
-void QtInstanceRegistryTest::postedMessagesArriveExactly()
+void QtInstanceRegistryTest::onlyTheRestoreMessageArrives()
 {
     QFETCH(unsigned, message);
     QFETCH(qulonglong, wParam);
     QFETCH(qlonglong, lParam);
+    QFETCH(bool, arrives);
 
     QtInstanceRegistry registry;
     QVERIFY(!registry.CreateMutex("PostTest"));
@@ -269,14 +301,18 @@ void QtInstanceRegistryTest::postedMessagesArriveExactly()
 
     QtInstanceRegistry second;
     QVERIFY(second.CreateMutex("PostTest"));
-    const auto remote = second.FindWindow(kDialogClass, "PostWindow");
+    const auto remote = Find(second, "PostWindow");
     QVERIFY(remote);
     remote->PostMessage(message, std::uintptr_t(wParam), std::intptr_t(lParam));
-    const QStringList expected{RecordingEvents::Message(message, std::uintptr_t(wParam), std::intptr_t(lParam))};
+    // Requests of one connection are carried out in order: once the restore is in, so is the message before it.
+    remote->PostMessage(0x464, 0, 0x203);
+    QStringList expected{kRestore};
+    if (arrives)
+        expected.prepend(RecordingEvents::Message(message, std::uintptr_t(wParam), std::intptr_t(lParam)));
     QTRY_COMPARE(events.calls, expected);
 }
 
-void QtInstanceRegistryTest::showAndForegroundRequests()
+void QtInstanceRegistryTest::onlyTheHandOversShowAndForegroundRequests()
 {
     QtInstanceRegistry registry;
     QVERIFY(!registry.CreateMutex("ShowTest"));
@@ -287,14 +323,22 @@ void QtInstanceRegistryTest::showAndForegroundRequests()
     const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
     auto& qtWindow = dynamic_cast<QtDialogWindow&>(*window);
 
-    const auto remote = QtInstanceRegistry().FindWindow(kDialogClass, "ShowWindow");
+    const auto remote = Find("ShowWindow");
     QVERIFY(remote);
+    // A later start shows with the default command only; any other is dropped.
+    remote->ShowWindow(Platform::kSwShow);
+    remote->ShowWindow(Platform::kSwShowNormal);
+    remote->ShowWindow(Platform::kSwMinimize);
+    Restore(*remote);
+    QTRY_COMPARE(events.calls, QStringList{kRestore});
+    QVERIFY(!qtWindow.isVisible());
     remote->ShowWindow(Platform::kSwShowDefault);
     QTRY_VERIFY(qtWindow.isVisible());
+    QVERIFY(!qtWindow.isMinimized());
     remote->ShowWindow(Platform::kSwHide);
-    QTRY_VERIFY(!qtWindow.isVisible());
-    remote->ShowWindow(Platform::kSwShow);
-    QTRY_VERIFY(qtWindow.isVisible());
+    Restore(*remote);
+    QTRY_COMPARE(events.calls, (QStringList{kRestore, kRestore}));
+    QVERIFY(qtWindow.isVisible());
 
     // The foreground request activates, and only that: it shows nothing.
     RecordingEvents otherEvents;
@@ -308,9 +352,8 @@ void QtInstanceRegistryTest::showAndForegroundRequests()
 
     qtWindow.hide();
     remote->SetForegroundWindow();
-    // Requests of one connection are carried out in order: once the message is in, so is the request before.
-    remote->PostMessage(1, 2, 3);
-    QTRY_COMPARE(events.calls, QStringList{RecordingEvents::Message(1, 2, 3)});
+    Restore(*remote);
+    QTRY_COMPARE(events.calls, (QStringList{kRestore, kRestore, kRestore}));
     QVERIFY(!qtWindow.isVisible());
 }
 
@@ -355,6 +398,17 @@ void QtInstanceRegistryTest::malformedRequestsAreIgnored()
     };
 
     send("bogus\n");
+    send("iconic\n");
+    send(" iconic?\n");
+    send("show 0\n");
+    send("show 5\n");
+    send("show 10 \n");
+    send("post 1124 0 516\n");
+    send("post 1124 1 515\n");
+    send("post 1124 0 515 \n");
+    send("post 1124 0 0515\n");
+    send("post 1124 0 515\r\n");
+    send("foreground \n");
     send("POST 1 2 3\n");
     send("post 1 2\n");
     send("post 1 2 3 4\n");
@@ -371,10 +425,10 @@ void QtInstanceRegistryTest::malformedRequestsAreIgnored()
     // An over-long line in pieces: what follows its first 256 bytes is still part of it.
     send(QByteArray(200, 'x'));
     send(QByteArray(200, 'y'));
-    send("post 8 9 10\n");
-    send("post 5 6 7\n");
+    send("post 1124 0 515\n");
+    send("post 1124 0 515\n");
 
-    QTRY_COMPARE(events.calls, QStringList{RecordingEvents::Message(5, 6, 7)});
+    QTRY_COMPARE(events.calls, QStringList{kRestore});
     QVERIFY(!qtWindow.isVisible());
 }
 
@@ -392,7 +446,7 @@ void QtInstanceRegistryTest::staleSocketDoesNotStopANewCopy()
         ::close(fd);
     }
     QVERIFY(QFile::exists(QFile::decodeName(path)));
-    QVERIFY(!QtInstanceRegistry().FindWindow(kDialogClass, "StaleWindow"));
+    QVERIFY(!Find("StaleWindow"));
 
     QtInstanceRegistry registry;
     QVERIFY(!registry.CreateMutex("StaleTest"));
@@ -402,10 +456,10 @@ void QtInstanceRegistryTest::staleSocketDoesNotStopANewCopy()
     const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
     QVERIFY(registry.IsListening());
 
-    const auto remote = QtInstanceRegistry().FindWindow(kDialogClass, "StaleWindow");
+    const auto remote = Find("StaleWindow");
     QVERIFY(remote);
-    remote->PostMessage(0x464, 0, 0x203);
-    QTRY_COMPARE(events.calls, QStringList{RecordingEvents::Message(0x464, 0, 0x203)});
+    Restore(*remote);
+    QTRY_COMPARE(events.calls, QStringList{kRestore});
 }
 
 void QtInstanceRegistryTest::liveSocketIsKept()
@@ -425,10 +479,10 @@ void QtInstanceRegistryTest::liveSocketIsKept()
     const auto startingWindow = startingSystem.CreateDialogWindow(dialog, startingEvents, nullptr);
     QVERIFY(!starting.IsListening());
 
-    const auto remote = QtInstanceRegistry().FindWindow(kDialogClass, "LiveWindow");
+    const auto remote = Find("LiveWindow");
     QVERIFY(remote);
-    remote->PostMessage(0x10, 0, 0);
-    QTRY_COMPARE(runningEvents.calls, QStringList{RecordingEvents::Message(0x10, 0, 0)});
+    Restore(*remote);
+    QTRY_COMPARE(runningEvents.calls, QStringList{kRestore});
     QCOMPARE(startingEvents.calls, QStringList());
 }
 
@@ -446,8 +500,52 @@ void QtInstanceRegistryTest::socketGoesWithTheRegistry()
         QCOMPARE(ModeOf(socket) & 0077, mode_t(0));
     }
     QVERIFY(!QFile::exists(socket));
-    QVERIFY(!QtInstanceRegistry().FindWindow(kDialogClass, "GoneWindow"));
+    QVERIFY(!Find("GoneWindow"));
     QVERIFY(!QtInstanceRegistry().CreateMutex("GoneTest"));
+}
+
+void QtInstanceRegistryTest::socketGoesWithTheWindow()
+{
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("WindowGoneTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("WindowGoneWindow");
+    auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    QVERIFY(registry.IsListening());
+
+    // The copy is ending: a later start finds no window to hand over to and waits for the lock instead.
+    window.reset();
+    QVERIFY(!registry.IsListening());
+    QVERIFY(!QFile::exists(m_runtime.filePath(QStringLiteral("WindowGoneWindow.socket"))));
+    QVERIFY(!Find("WindowGoneWindow"));
+    QVERIFY(QtInstanceRegistry().CreateMutex("WindowGoneTest"));
+}
+
+void QtInstanceRegistryTest::laterStartWaitsForTheHolderToPublish()
+{
+    QtInstanceRegistry holder;
+    QVERIFY(!holder.CreateMutex("WaitTest"));
+    QtInstanceRegistry starting;
+    QVERIFY(starting.CreateMutex("WaitTest"));
+
+    // The holder is still setting up its window system when the later start looks for its window.
+    auto found =
+        std::async(std::launch::async, [&starting] { return starting.FindWindow(kDialogClass, "WaitWindow"); });
+    QTest::qWait(300);
+    QVERIFY(found.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready);
+
+    Platform::QtWindowSystem windowSystem(&holder);
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog = Titled("WaitWindow");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    while (found.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto remote = found.get();
+    QVERIFY(remote);
+    Restore(*remote);
+    QTRY_COMPARE(events.calls, QStringList{kRestore});
+    QVERIFY(!starting.HoldsLock());
 }
 
 QTEST_MAIN(QtInstanceRegistryTest)

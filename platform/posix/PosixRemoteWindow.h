@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The main window of another running copy, reached over its local socket with plain POSIX calls: one text line per
+// request. The running copy carries out only the requests a later start sends to hand over to it.
+#pragma once
+
+#include "platform/IInstanceRegistry.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+class PosixRemoteWindow : public IRemoteWindow {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // What came back to the iconic question so far.
+    enum class Reply { Iconic, NotIconic, Pending, Closed };
+
+    // The request lines, without their line end.
+    static constexpr std::string_view kIconicRequest = "iconic?";
+    static constexpr std::string_view kForegroundRequest = "foreground";
+    static std::string ShowRequest(int showCommand);
+    static std::string PostRequest(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // Connected to the socket at `path` when a process of this user listens there; null otherwise, also while the
+    // listener's queue of connections is full.
+    static std::unique_ptr<PosixRemoteWindow> Connect(const std::string& path);
+    ~PosixRemoteWindow() override;
+    PosixRemoteWindow(const PosixRemoteWindow&) = delete;
+    PosixRemoteWindow& operator=(const PosixRemoteWindow&) = delete;
+
+    // False also when the other copy does not answer within a second.
+    bool IsIconic() override;
+    void ShowWindow(int showCommand) override;
+    void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void SetForegroundWindow() override;
+
+    // The iconic question in two halves, so a caller can watch something else while the answer is outstanding:
+    // the question sent (false when it could not be), then its answer awaited until `until`.
+    [[nodiscard]] bool AskIsIconic();
+    Reply AwaitIsIconic(Clock::time_point until);
+
+private:
+    explicit PosixRemoteWindow(int socket);
+    bool Send(std::string_view line);
+
+    int m_socket;
+    std::string m_received; // what came in after the last answer line
+};
+
+} // namespace Platform
