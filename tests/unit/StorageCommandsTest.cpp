@@ -336,8 +336,9 @@ struct UnopenableCase {
 class UnopenableSaveTest : public StorageTest, public testing::WithParamInterface<UnopenableCase> {
 protected:
     // What the refused save changed, beyond its message box; empty when nothing.
+    // The record is the user's alone: a child running as another user leaves its check to the parent.
     std::string RefusedSaveChanges(Fake::FakeDialogWindow& window, const std::string& chosen,
-                                   const std::string& listBefore)
+                                   const std::string& listBefore, bool checkRecord = true)
     {
         const std::string list = (m_start / "list.xml").string();
         SaveAs(window, chosen);
@@ -347,7 +348,7 @@ protected:
             changes += "message boxes: " + testing::PrintToString(window.messageBoxes) + "; ";
         if (dialog->CurrentListPath() != list || window.GetItemText(kIdCurrentFile) != list)
             changes += "current list " + dialog->CurrentListPath() + "; ";
-        if (RecordedPath() != list)
+        if (checkRecord && RecordedPath() != list)
             changes += "record " + RecordedPath() + "; ";
         if (Names() != std::vector<std::string>{"kept"} || ReadBytes(list) != listBefore)
             changes += "the list; ";
@@ -374,13 +375,14 @@ TEST_P(UnopenableSaveTest, TellsTheUserAndChangesNothing)
         if (child == 0) {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(2);
-            const std::string changes = RefusedSaveChanges(window, chosen, listBefore);
+            const std::string changes = RefusedSaveChanges(window, chosen, listBefore, false);
             std::fprintf(stderr, "%s\n", changes.c_str());
             ::_exit(changes.empty() ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(RecordedPath(), (m_start / "list.xml").string());
         return;
     }
 #endif
