@@ -8,6 +8,7 @@
 #include "vorn/RegularFile.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace Config {
@@ -51,13 +52,18 @@ ListFileResult LoadListFile(const std::string& path, std::vector<ListFileEntry>&
     if (!Vorn::ReadRegularFile(path, Vorn::LinkPolicy::Follow, kMaxListFileSize, bytes)) {
         // A name that leads nowhere, or to a file closed to us, has the system's reason; anything else standing
         // there (a FIFO, a device, a file too large) is no list file.
-        switch (errno) {
+        // Where the system's calls leave errno alone (Windows), a name that leads nowhere is still told as such.
+        int error = errno;
+        std::error_code ignored;
+        if (error == 0 && !std::filesystem::exists(Vorn::FileSystemPath(path), ignored))
+            error = ENOENT;
+        switch (error) {
         case ENOENT:
         case ENOTDIR:
         case EACCES:
         case ELOOP:
         case ENAMETOOLONG:
-            return {ListFileStatus::CannotOpen, ErrnoText()};
+            return {ListFileStatus::CannotOpen, std::generic_category().message(error)};
         default:
             return {ListFileStatus::Unreadable, {}};
         }
