@@ -13,16 +13,6 @@
 
 namespace Config {
 
-namespace {
-
-// The C library's text for errno, which the C++ library's files leave behind when they fail.
-std::string ErrnoText()
-{
-    return errno == 0 ? std::string() : std::generic_category().message(errno);
-}
-
-} // namespace
-
 ListFileResult SaveListFile(const std::string& path, const ListEntries& entries)
 {
     CXmlWriter writer;
