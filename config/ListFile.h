@@ -63,6 +63,7 @@ private:
 };
 
 namespace detail {
+// An entry's field as the NUL-terminated text the save takes.
 inline const char* Text(const char* text)
 {
     return text;
