@@ -142,8 +142,8 @@ public:
         return answer;
     }
 
-    // The answer for `character`, asked of the system every time.
-    Answer Ask(std::string_view character)
+    // The answer for `character`, asked of the system every time. Out of line: it is asked once per character.
+    [[gnu::noinline]] Answer Ask(std::string_view character)
     {
         char bytes[3];
         std::lock_guard lock(m_lock);
@@ -216,6 +216,15 @@ inline size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     return length;
 }
 
+// "&#x...;" for `codePoint` at `out`; the end of it. Out of line, as few characters need it.
+[[gnu::noinline]] char* WriteReference(char* out, char32_t codePoint)
+{
+    char reference[sizeof "&#x10FFFF;"];
+    const int size = std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(codePoint));
+    std::memcpy(out, reference, static_cast<size_t>(size));
+    return out + size;
+}
+
 // Moves the run of ASCII at the front of `text`, the same in UTF-8 and CP949, to `out`; false when nothing follows.
 bool CopyAscii(std::string_view& text, std::string& out)
 {
@@ -259,16 +268,9 @@ char* WriteNonAsciiCp949(char* out, std::string_view& text)
             const std::string_view bytes(character, length);
             answer = codePoint < 0x10000 ? converter.Convert(codePoint, bytes) : converter.Ask(bytes);
         }
-        if (answer.Size() != 0) {
-            out = answer.WriteTo(out);
-        } else {
-            // A character CP949 does not have, a byte that is no character, or a character the system drops
-            // without a word (the tag characters): its reference instead, so that nothing is lost.
-            char reference[sizeof "&#x10FFFF;"];
-            const int size = std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(codePoint));
-            std::memcpy(out, reference, static_cast<size_t>(size));
-            out += size;
-        }
+        // A character CP949 does not have, a byte that is no character, or a character the system drops without
+        // a word (the tag characters): its reference instead, so that nothing is lost.
+        out = answer.Size() != 0 ? answer.WriteTo(out) : WriteReference(out, codePoint);
     } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
     text.remove_prefix(static_cast<size_t>(in - text.data()));
     return out;
