@@ -3,12 +3,14 @@
 // (PostMessage, CreateMutex, FindWindow, ExtractIcon) are taken away: the port calls the W functions by name.
 #pragma once
 
+// windows.h comes first: the others take its types for granted.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #undef PostMessage
 #undef CreateMutex
