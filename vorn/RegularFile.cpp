@@ -21,19 +21,40 @@ namespace {
 
 #ifdef _WIN32
 
-// A handle only to a file on disk: a named pipe, a console or a folder is refused, and so is a symbolic link or
-// junction when links are refused (opened as itself, it is seen rather than followed).
+// A file on disk, not a folder; `tag` gets its attributes and reparse tag.
+bool IsDiskFile(HANDLE file, FILE_ATTRIBUTE_TAG_INFO& tag)
+{
+    return GetFileType(file) == FILE_TYPE_DISK &&
+           GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+           (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A handle only to a file on disk: a named pipe, a console or a folder is refused. When links are refused, the
+// name is opened as itself, so that a symbolic link or a junction is seen rather than followed.
 HANDLE OpenRegularHandle(const std::string& path, DWORD access, DWORD disposition, LinkPolicy links)
 {
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == LinkPolicy::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    const HANDLE file = CreateFileW(_private::Utf8ToUtf16(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, disposition, flags, nullptr);
+    const std::wstring name = _private::Utf8ToUtf16(path);
+    const auto open = [&](DWORD flags) {
+        return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    };
+    HANDLE file = open(links == LinkPolicy::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     if (file == INVALID_HANDLE_VALUE)
         return file;
-    const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | (links == LinkPolicy::Refuse ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
-        (information.dwFileAttributes & refused) != 0) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    bool usable = IsDiskFile(file, tag);
+    if (usable && links == LinkPolicy::Refuse && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        // A symbolic link or a junction is refused. Any other reparse point (the placeholder of a synced folder,
+        // say) is the file itself, served by the filter that owns it once it is opened the ordinary way.
+        CloseHandle(file);
+        if (IsReparseTagNameSurrogate(tag.ReparseTag))
+            return INVALID_HANDLE_VALUE;
+        file = open(0);
+        if (file == INVALID_HANDLE_VALUE)
+            return file;
+        usable = IsDiskFile(file, tag);
+    }
+    if (!usable) {
         CloseHandle(file);
         return INVALID_HANDLE_VALUE;
     }
