@@ -2,6 +2,7 @@
 #include "vorn/CAtomicFile.h"
 
 #include "vorn/Path.h"
+#include "vorn/SystemError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -193,22 +194,6 @@ CAtomicFile::~CAtomicFile()
     Discard();
 }
 
-std::string CAtomicFile::ErrorText() const
-{
-    if (m_error == 0)
-        return {};
-    wchar_t text[512];
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(m_error),
-                       0, text, static_cast<DWORD>(std::size(text)), nullptr);
-    if (length == 0)
-        return "Error " + std::to_string(static_cast<DWORD>(m_error));
-    std::string utf8 = Utf16ToUtf8(std::wstring_view(text, length));
-    // The system's texts end in a line break.
-    utf8.erase(utf8.find_last_not_of(" \r\n") + 1);
-    return utf8;
-}
-
 void CAtomicFile::Discard()
 {
     if (m_file) {
@@ -372,11 +357,6 @@ CAtomicFile::~CAtomicFile()
     Discard();
 }
 
-std::string CAtomicFile::ErrorText() const
-{
-    return m_error == 0 ? std::string() : std::generic_category().message(m_error);
-}
-
 void CAtomicFile::Discard()
 {
     if (m_file >= 0) {
@@ -488,5 +468,10 @@ bool CAtomicFile::Commit(std::string_view contents)
 }
 
 #endif
+
+std::string CAtomicFile::ErrorText() const
+{
+    return m_error == 0 ? std::string() : SystemErrorText(m_error);
+}
 
 } // namespace Vorn

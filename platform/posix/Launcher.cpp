@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/posix/Launcher.h"
 
+#include "vorn/SystemError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -101,28 +103,9 @@ std::vector<std::string> Split(std::string_view parameters)
     return arguments;
 }
 
-// glibc's strerror_r returns the text; the POSIX one fills the buffer and returns 0.
-[[maybe_unused]] const char* ErrorTextOf(const char* text, const char*)
-{
-    return text;
-}
-
-[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer)
-{
-    return result == 0 ? buffer : nullptr;
-}
-
-// strerror's text, in the language of the locale's messages.
-std::string ErrorText(int error)
-{
-    char buffer[256] = {};
-    const char* text = ErrorTextOf(strerror_r(error, buffer, sizeof buffer), buffer);
-    return text && *text ? std::string(text) : "errno " + std::to_string(error);
-}
-
 OpenResult Failed(Failure failure, int error)
 {
-    return OpenResult::Failed(failure, ErrorText(error));
+    return OpenResult::Failed(failure, Vorn::SystemErrorText(error));
 }
 
 bool IsExecutableFile(const std::string& path)
