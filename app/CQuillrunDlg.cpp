@@ -133,6 +133,10 @@ void CQuillrunDlg::OnCommand(int id, Platform::Notify code)
             return;
         }
     }
+    // An item of the tray icon's menu chosen where the desktop draws that menu itself.
+    if (code == Platform::Notify::Clicked && id >= Vorn::CPopup::kFirstCommand && id <= 0xFFFF &&
+        m_popup.Dispatch(static_cast<uint16_t>(id)))
+        return;
     CDialog::OnCommand(id, code);
 }
 
@@ -566,7 +570,7 @@ void CQuillrunDlg::MinimizeToTray()
         window->ShowWindow(Platform::kSwMinimize);
         return;
     }
-    TrayAddIcon(*window, m_icon, kTrayTip);
+    TrayAddIcon(*window, m_icon, kTrayTip, m_popup.Menu());
     m_inTray = 1;
 }
 

@@ -3,7 +3,8 @@
 
 #include "app/CQuillrunDlg.h"
 
-void TrayAddIcon(Platform::IDialogWindow& window, const Platform::Icon& icon, std::string_view tip)
+void TrayAddIcon(Platform::IDialogWindow& window, const Platform::Icon& icon, std::string_view tip,
+                 const Platform::IPopupMenu* menu)
 {
     Platform::NotifyIconData data;
     data.id = kTrayIconId;
@@ -11,6 +12,7 @@ void TrayAddIcon(Platform::IDialogWindow& window, const Platform::Icon& icon, st
     data.callbackMessage = WM_TRAYNOTIFY;
     data.icon = icon;
     data.tip = tip;
+    data.menu = menu;
     (void)window.NotifyIcon(Platform::kNimAdd, data);
     window.SetIcon(icon, true);
     window.ShowWindow(Platform::kSwHide);

@@ -35,10 +35,15 @@ bool CPopup::Track()
     const uint16_t chosen = m_menu->TrackAtPointer(owner);
     if (chosen == 0)
         return false;
+    (void)Dispatch(chosen);
+    return true;
+}
+
+bool CPopup::Dispatch(uint16_t command) const
+{
     // Keeps the table alive through the handler, which may destroy this popup.
     const std::shared_ptr<Dispatcher> dispatcher = m_dispatcher;
-    dispatcher->Dispatch(chosen);
-    return true;
+    return dispatcher->Dispatch(command);
 }
 
 } // namespace Vorn

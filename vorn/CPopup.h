@@ -31,6 +31,11 @@ public:
     // Shows the menu at the pointer and runs the chosen item's handler. False when the menu was not shown or
     // was dismissed; true when an item was chosen, whatever its handler did.
     bool Track();
+    // Runs the handler of the item numbered `command`, as choosing it in the menu does: the handler's result; false
+    // when nothing was called. For a choice that comes from elsewhere than Track (a menu the desktop draws).
+    bool Dispatch(uint16_t command) const;
+    // The menu the items are in; null when none could be made.
+    const Platform::IPopupMenu* Menu() const { return m_menu.get(); }
 
     static constexpr uint16_t kFirstCommand = 1524;
 

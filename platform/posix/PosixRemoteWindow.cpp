@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <poll.h>
@@ -44,6 +45,31 @@ std::string PosixRemoteWindow::ShowRequest(int showCommand)
 std::string PosixRemoteWindow::PostRequest(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     return "post " + std::to_string(message) + ' ' + std::to_string(wParam) + ' ' + std::to_string(lParam);
+}
+
+std::string PosixRemoteWindow::ActivateRequest(std::string_view token)
+{
+    return std::string(kActivatePrefix).append(token);
+}
+
+bool PosixRemoteWindow::IsActivationToken(std::string_view token)
+{
+    return !token.empty() && token.size() <= kMaxActivationToken &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+std::string PosixRemoteWindow::StartActivationToken()
+{
+    return StartActivationToken(std::getenv("XDG_ACTIVATION_TOKEN"), std::getenv("DESKTOP_STARTUP_ID"));
+}
+
+std::string PosixRemoteWindow::StartActivationToken(const char* xdgActivationToken, const char* desktopStartupId)
+{
+    for (const char* token : {xdgActivationToken, desktopStartupId}) {
+        if (token && IsActivationToken(token))
+            return token;
+    }
+    return {};
 }
 
 std::unique_ptr<PosixRemoteWindow> PosixRemoteWindow::Connect(const std::string& path)
@@ -92,7 +118,8 @@ void PosixRemoteWindow::PostMessage(unsigned message, std::uintptr_t wParam, std
 
 void PosixRemoteWindow::SetForegroundWindow()
 {
-    Send(kForegroundRequest);
+    const std::string token = StartActivationToken();
+    Send(token.empty() ? std::string(kForegroundRequest) : ActivateRequest(token));
 }
 
 bool PosixRemoteWindow::AskIsIconic()

@@ -25,6 +25,18 @@ public:
     static constexpr std::string_view kForegroundRequest = "foreground";
     static std::string ShowRequest(int showCommand);
     static std::string PostRequest(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    // The foreground request with the token the desktop handed this start, which lets the other copy take the focus.
+    static constexpr std::string_view kActivatePrefix = "activate ";
+    static std::string ActivateRequest(std::string_view token);
+
+    // A token a request may carry: 1 to kMaxActivationToken printable ASCII characters without spaces, as the
+    // desktops' xdg-activation tokens and startup ids are.
+    static constexpr size_t kMaxActivationToken = 200;
+    static bool IsActivationToken(std::string_view token);
+    // The token of this start: $XDG_ACTIVATION_TOKEN (Wayland), else $DESKTOP_STARTUP_ID (X11); empty when neither
+    // is a token.
+    static std::string StartActivationToken();
+    static std::string StartActivationToken(const char* xdgActivationToken, const char* desktopStartupId);
 
     // Connected to the socket at `path` when a process of this user listens there; null otherwise, also while the
     // listener's queue of connections is full.
@@ -37,6 +49,7 @@ public:
     bool IsIconic() override;
     void ShowWindow(int showCommand) override;
     void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // Sends the activation token of this start along, when it has one.
     void SetForegroundWindow() override;
 
     // The iconic question in two halves, so a caller can watch something else while the answer is outstanding:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/QtDialogWindow.h"
 
+#include "platform/qt/QtActivation.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtListModel.h"
@@ -9,8 +10,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -23,7 +22,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -98,35 +96,20 @@ bool TakesTabFocus(const QWidget& widget)
     return (widget.focusPolicy() & Qt::TabFocus) != 0;
 }
 
-// Where a StatusNotifierItem host runs (KDE Plasma, GNOME's AppIndicator extension), Qt shows the icon there, and
-// such a host reports a single click as the icon's activation: it has no double click.
-bool IsStatusNotifierHost()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusConnectionInterface* busInterface = bus.isConnected() ? bus.interface() : nullptr;
-    return busInterface && busInterface->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
-}
-
-// The mouse message a notification-area icon's activation stands for; 0 for none.
-unsigned TrayMouseMessage(QSystemTrayIcon::ActivationReason reason, bool singleClickActivates)
-{
-    switch (reason) {
-    case QSystemTrayIcon::DoubleClick:
-        return kWmLButtonDblClk;
-    case QSystemTrayIcon::Trigger:
-        return singleClickActivates ? kWmLButtonDblClk : 0;
-    case QSystemTrayIcon::Context:
-        return kWmRButtonDown;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 QtDialogWindow::QtDialogWindow(const DialogTemplate& dialog, IDialogEvents& events, const QtWindowSystem& windowSystem,
                                QtDialogWindow* parent)
-    : QDialog(parent, WindowFlagsFor(dialog)), m_template(dialog), m_events(&events), m_windowSystem(windowSystem)
+    : QDialog(parent, WindowFlagsFor(dialog)), m_template(dialog), m_events(&events), m_windowSystem(windowSystem),
+      m_tray(
+          *this,
+          [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+              PostMessage(message, wParam, lParam);
+          },
+          [this](int id) {
+              QMetaObject::invokeMethod(
+                  this, [this, id] { DeliverCommand(id, Notify::Clicked); }, Qt::QueuedConnection);
+          })
 {
     setWindowTitle(ToQString(dialog.caption));
 
@@ -150,9 +133,7 @@ QtDialogWindow::~QtDialogWindow()
     m_events = nullptr;
     if (m_modalLoop)
         m_modalLoop->exit();
-    for (const auto& [id, icon] : m_trayIcons)
-        delete icon;
-    m_trayIcons.clear();
+    m_tray.Clear();
     // The controls go while this object is whole: their last focus events and signals find m_events null.
     for (ControlEntry& entry : m_controls)
         delete entry.widget;
@@ -511,9 +492,9 @@ bool QtDialogWindow::NotifyIcon(unsigned action, const NotifyIconData& data)
 {
     switch (action) {
     case kNimAdd:
-        return AddTrayIcon(data);
+        return m_events && m_tray.Add(data);
     case kNimDelete:
-        return DeleteTrayIcon(data.id);
+        return m_tray.Delete(data.id);
     default:
         return false;
     }
@@ -521,45 +502,7 @@ bool QtDialogWindow::NotifyIcon(unsigned action, const NotifyIconData& data)
 
 bool QtDialogWindow::IsNotificationAreaAvailable() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-bool QtDialogWindow::AddTrayIcon(const NotifyIconData& data)
-{
-    if (!m_events || m_trayIcons.contains(data.id))
-        return false;
-    auto* icon = new QSystemTrayIcon(this);
-    if (data.flags & kNifIcon)
-        icon->setIcon(ToQIcon(data.icon));
-    if (data.flags & kNifTip)
-        icon->setToolTip(ToQString(data.tip));
-    if (data.flags & kNifMessage) {
-        const unsigned id = data.id;
-        const unsigned message = data.callbackMessage;
-        const bool singleClickActivates = IsStatusNotifierHost();
-        // Posted, as the shell posts an icon's messages: the program may delete the icon or open a menu in
-        // answer, which it must not do inside the icon's own mouse handling.
-        connect(icon, &QSystemTrayIcon::activated, this,
-                [this, id, message, singleClickActivates](QSystemTrayIcon::ActivationReason reason) {
-                    if (const unsigned mouse = TrayMouseMessage(reason, singleClickActivates))
-                        PostMessage(message, id, static_cast<std::intptr_t>(mouse));
-                });
-    }
-    icon->show();
-    m_trayIcons.emplace(data.id, icon);
-    return true;
-}
-
-bool QtDialogWindow::DeleteTrayIcon(unsigned id)
-{
-    const auto found = m_trayIcons.find(id);
-    if (found == m_trayIcons.end())
-        return false;
-    QSystemTrayIcon* icon = found->second;
-    m_trayIcons.erase(found);
-    icon->hide();
-    delete icon;
-    return true;
+    return QtTray::IsAvailable();
 }
 
 void QtDialogWindow::ShowMessageBox(std::string_view text, MessageIcon icon)
@@ -678,10 +621,9 @@ void QtDialogWindow::DeliverMessage(unsigned message, std::uintptr_t wParam, std
         m_events->OnMessage(message, wParam, lParam);
 }
 
-void QtDialogWindow::BringToFront()
+void QtDialogWindow::BringToFront(const QByteArray& activationToken)
 {
-    raise();
-    activateWindow();
+    ActivateWindow(*this, activationToken);
 }
 
 void QtDialogWindow::DeliverCommand(int id, Notify code)

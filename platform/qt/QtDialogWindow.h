@@ -6,18 +6,18 @@
 #include "platform/DialogTemplate.h"
 #include "platform/IDialogEvents.h"
 #include "platform/IDialogWindow.h"
+#include "platform/qt/QtTray.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 
-#include <map>
 #include <vector>
 
 class QEventLoop;
 class QListView;
 class QPainter;
-class QSystemTrayIcon;
 
 namespace Platform {
 
@@ -57,7 +57,8 @@ public:
     bool SetForegroundWindow() override;
     // A quit delivered while no modal run of this window goes on is dropped.
     void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
-    // Each icon is a QSystemTrayIcon made even where the desktop shows none, so it can be driven all the same.
+    // Each icon is a QSystemTrayIcon made even where the desktop shows none, so it can be driven all the same; an
+    // item chosen in its exported menu arrives as a click of the item's number.
     bool NotifyIcon(unsigned action, const NotifyIconData& data) override;
     bool IsNotificationAreaAvailable() const override;
     void ShowMessageBox(std::string_view text, MessageIcon icon) override;
@@ -72,7 +73,9 @@ public:
     int RunModal();
     // A message for the dialog as if posted to it, delivered now.
     void DeliverMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
-    void BringToFront();
+    // Raises and activates the window; with the activation token a later start was handed, the desktop lets it take
+    // the focus.
+    void BringToFront(const QByteArray& activationToken = {});
 
     const DialogTemplate& Template() const { return m_template; }
     // The widget of control `id`; null for -1 and unknown ids.
@@ -111,8 +114,6 @@ private:
     void ShowSystemMenu(const QPoint& globalPosition);
     void DeliverCommand(int id, Notify code);
     void DeliverSysCommand(unsigned command);
-    bool AddTrayIcon(const NotifyIconData& data);
-    bool DeleteTrayIcon(unsigned id);
 
     const DialogTemplate& m_template;
     IDialogEvents* m_events; // null once the window is being destroyed
@@ -127,7 +128,7 @@ private:
     QPainter* m_painter = nullptr;
     Icon m_drawnIcon; // the last icon drawn and its picture, as a file's icon is looked up in the theme
     QIcon m_drawnPicture;
-    std::map<unsigned, QSystemTrayIcon*> m_trayIcons; // by id; owned
+    QtTray m_tray;
     QEventLoop* m_modalLoop = nullptr;
     bool m_ended = false;
     int m_result = 0;

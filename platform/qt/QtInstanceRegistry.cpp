@@ -131,6 +131,12 @@ void QtInstanceRegistry::HandleRequest(QLocalSocket& socket, std::string_view li
     } else if (line == PosixRemoteWindow::kForegroundRequest) {
         QMetaObject::invokeMethod(
             window.data(), [window] { window->BringToFront(); }, Qt::QueuedConnection);
+    } else if (line.starts_with(PosixRemoteWindow::kActivatePrefix) &&
+               PosixRemoteWindow::IsActivationToken(line.substr(PosixRemoteWindow::kActivatePrefix.size()))) {
+        const QByteArray token =
+            QByteArray::fromStdString(std::string(line.substr(PosixRemoteWindow::kActivatePrefix.size())));
+        QMetaObject::invokeMethod(
+            window.data(), [window, token] { window->BringToFront(token); }, Qt::QueuedConnection);
     } else if (line == PosixRemoteWindow::ShowRequest(kSwShowDefault)) {
         QMetaObject::invokeMethod(
             window.data(), [window] { window->ShowWindow(kSwShowDefault); }, Qt::QueuedConnection);

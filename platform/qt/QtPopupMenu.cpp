@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QWidget>
 
 namespace Platform {
 
@@ -25,12 +26,21 @@ bool QtPopupMenu::AppendItem(uint16_t command, std::string_view text)
     return true;
 }
 
-uint16_t QtPopupMenu::TrackAtPointer(IDialogWindow*)
+uint16_t QtPopupMenu::TrackAtPointer(IDialogWindow* owner)
 {
     if (!m_menu)
         return 0;
+    // A popup belongs to a window: on Wayland a menu without one opens as a window of its own. The menu lives
+    // longer than the owner's window, so it is the window's child only while it is shown.
+    const Qt::WindowFlags flags = m_menu->windowFlags();
+    auto* window = dynamic_cast<QWidget*>(owner);
+    if (window)
+        m_menu->setParent(window, flags);
     const QAction* chosen = m_menu->exec(QCursor::pos());
-    return chosen ? static_cast<uint16_t>(chosen->data().toUInt()) : 0;
+    const uint16_t command = chosen ? static_cast<uint16_t>(chosen->data().toUInt()) : 0;
+    if (window && m_menu)
+        m_menu->setParent(nullptr, flags);
+    return command;
 }
 
 } // namespace Platform

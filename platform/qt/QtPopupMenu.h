@@ -17,7 +17,7 @@ public:
     QtPopupMenu& operator=(const QtPopupMenu&) = delete;
 
     bool AppendItem(uint16_t command, std::string_view text) override;
-    // Qt places and closes the menu itself: the owner takes no part.
+    // Qt places and closes the menu itself; the owner's window is the menu's parent while it is shown.
     uint16_t TrackAtPointer(IDialogWindow* owner) override;
 
     QMenu* Menu() const { return m_menu; }

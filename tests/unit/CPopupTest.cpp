@@ -85,6 +85,30 @@ TEST_F(CPopupTest, EmptyAndUnboundHandlersAreNeverCalled)
     EXPECT_TRUE(popup.Track());
 }
 
+TEST_F(CPopupTest, DispatchRunsAnItemChosenElsewhereWithoutShowingTheMenu)
+{
+    Vorn::CPopup popup(system, owner);
+    EXPECT_EQ(popup.Menu(), system.menus.back());
+    std::vector<int> calls;
+    popup.Add("one", [&] {
+        calls.push_back(1);
+        return true;
+    });
+    popup.Add("two", [&] {
+        calls.push_back(2);
+        return false;
+    });
+    popup.Add("empty", boost::function<bool()>());
+    system.log.clear();
+
+    EXPECT_FALSE(popup.Dispatch(1525)); // the handler's own result
+    EXPECT_TRUE(popup.Dispatch(1524));
+    EXPECT_FALSE(popup.Dispatch(1526)); // empty: nothing is called
+    EXPECT_FALSE(popup.Dispatch(4000)); // no such item
+    EXPECT_THAT(calls, ElementsAre(2, 1));
+    EXPECT_THAT(system.log, testing::IsEmpty()); // neither the window nor the menu is asked for anything
+}
+
 TEST_F(CPopupTest, TheOwnerIsReadWhenTheMenuIsShown)
 {
     Platform::IDialogWindow* later = nullptr;

@@ -100,6 +100,23 @@ TEST_F(TrayTest, RightButtonShowsTheMenuWhoseExitEndsTheProgram)
     EXPECT_TRUE(window->quitPosted);
 }
 
+TEST_F(TrayTest, TheIconCarriesThePopupsMenuWhoseExitChosenThereEndsTheProgram)
+{
+    dialog.MinimizeToTray();
+    ASSERT_EQ(window->trayIcons.count(kTrayIconId), 1u);
+    EXPECT_EQ(window->trayIcons.at(kTrayIconId).menu, menu);
+
+    // Other commands and numbers are no menu choice.
+    dialog.OnCommand(1525, Platform::Notify::Clicked);
+    dialog.OnCommand(1524, Platform::Notify::DblClk);
+    EXPECT_FALSE(window->quitPosted);
+    EXPECT_TRUE(dialog.InTray());
+
+    // A choice in the menu the desktop draws comes back as the item's command, through the popup's dispatch.
+    dialog.OnCommand(1524, Platform::Notify::Clicked);
+    EXPECT_TRUE(window->quitPosted);
+}
+
 TEST_F(TrayTest, EndingRemovesTheIconOnlyWhenThereIsOne)
 {
     dialog.OnMessage(Platform::kWmDestroy, 0, 0);
