@@ -340,6 +340,7 @@ void Win32DialogWindow::PostMessage(unsigned message, std::uintptr_t wParam, std
 
 bool Win32DialogWindow::NotifyIcon(unsigned action, const NotifyIconData& data)
 {
+    // data.menu is not used: the notification area draws no menus of its own; the right button opens the popup.
     NOTIFYICONDATAW notify{};
     notify.cbSize = NOTIFYICONDATAW_V3_SIZE; // the layout that ends with the item's GUID
     notify.hWnd = m_window;

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void onlyTheHandOversShowAndForegroundRequests();
     void iconicIsAnswered();
     void malformedRequestsAreIgnored();
+    void activationTokenTravelsWithTheForegroundRequest();
     void staleSocketDoesNotStopANewCopy();
     void liveSocketIsKept();
     void socketGoesWithTheRegistry();
@@ -430,6 +431,49 @@ void QtInstanceRegistryTest::malformedRequestsAreIgnored()
 
     QTRY_COMPARE(events.calls, QStringList{kRestore});
     QVERIFY(!qtWindow.isVisible());
+}
+
+void QtInstanceRegistryTest::activationTokenTravelsWithTheForegroundRequest()
+{
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("TokenTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    RecordingEvents otherEvents;
+    const Platform::DialogTemplate dialog = Titled("TokenWindow");
+    const Platform::DialogTemplate otherDialog = Titled("TokenElsewhere");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    auto& qtWindow = dynamic_cast<QtDialogWindow&>(*window);
+    const auto other = windowSystem.CreateDialogWindow(otherDialog, otherEvents, nullptr);
+    auto& otherWindow = dynamic_cast<QtDialogWindow&>(*other);
+    qtWindow.show();
+    otherWindow.show();
+    otherWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
+
+    // Tokens that are not bounded printable text are dropped with their request.
+    QLocalSocket client;
+    client.connectToServer(m_runtime.filePath(QStringLiteral("TokenWindow.socket")));
+    QVERIFY(client.waitForConnected(1000));
+    for (const QByteArray& line :
+         {QByteArray("activate \n"), QByteArray("activate a b\n"), QByteArray("activate a\tb\n"),
+          "activate " + QByteArray(201, 'a') + "\n", QByteArray("activate\n"), QByteArray("post 1124 0 515\n")})
+        client.write(line);
+    QVERIFY(client.waitForBytesWritten(1000));
+    QTRY_COMPARE(events.calls, QStringList{kRestore});
+    QCOMPARE(QApplication::activeWindow(), &otherWindow);
+
+    // A later start hands over the token the desktop gave it, and the request activates as the foreground one does.
+    const QByteArray oldToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    qputenv("XDG_ACTIVATION_TOKEN", QByteArray(200, 't'));
+    const auto remote = Find("TokenWindow");
+    QVERIFY(remote);
+    remote->SetForegroundWindow();
+    if (oldToken.isNull())
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    else
+        qputenv("XDG_ACTIVATION_TOKEN", oldToken);
+    QTRY_COMPARE(QApplication::activeWindow(), &qtWindow);
 }
 
 void QtInstanceRegistryTest::staleSocketDoesNotStopANewCopy()

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/QtPopupMenu.h"
+#include "platform/qt/QtWindowSystem.h"
+#include "tests/qt/RecordingEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,13 +35,16 @@ private Q_SLOTS:
     void tracking();
     void showsAtThePointer();
     void goneMenuTakesNothing();
+    void belongsToTheOwnersWindowWhileShown();
 
 private:
-    // Fills `popup` with kItems and tracks it, running `user` on the open menu: the chosen number.
-    uint16_t Track(QtPopupMenu& popup, const std::function<void(QMenu&)>& user);
+    // Fills `popup` with kItems and tracks it over `owner`, running `user` on the open menu: the chosen number.
+    uint16_t Track(QtPopupMenu& popup, const std::function<void(QMenu&)>& user,
+                   Platform::IDialogWindow* owner = nullptr);
 };
 
-uint16_t QtPopupMenuTest::Track(QtPopupMenu& popup, const std::function<void(QMenu&)>& user)
+uint16_t QtPopupMenuTest::Track(QtPopupMenu& popup, const std::function<void(QMenu&)>& user,
+                                Platform::IDialogWindow* owner)
 {
     for (const Item& item : kItems) {
         if (!popup.AppendItem(item.command, item.text))
@@ -55,7 +60,7 @@ uint16_t QtPopupMenuTest::Track(QtPopupMenu& popup, const std::function<void(QMe
         if (menu && menu->isVisible())
             menu->close();
     });
-    const uint16_t chosen = popup.TrackAtPointer(nullptr);
+    const uint16_t chosen = popup.TrackAtPointer(owner);
     if (!opened)
         qFatal("the menu did not open");
     return chosen;
@@ -136,6 +141,36 @@ void QtPopupMenuTest::goneMenuTakesNothing()
     delete popup.Menu();
     QVERIFY(!popup.AppendItem(1524, "&Exit"));
     QCOMPARE(int(popup.TrackAtPointer(nullptr)), 0);
+}
+
+void QtPopupMenuTest::belongsToTheOwnersWindowWhileShown()
+{
+    // On Wayland a menu without a window opens as a window of its own.
+    Platform::QtWindowSystem windowSystem;
+    RecordingEvents events;
+    const Platform::DialogTemplate dialog{1, "Owner", 100, 50, "font", 9, true, false, false, {}};
+    std::unique_ptr<Platform::IDialogWindow> owner = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    auto* ownerWindow = dynamic_cast<QWidget*>(owner.get());
+    QVERIFY(ownerWindow);
+
+    QtPopupMenu popup;
+    QWidget* parentWhileShown = nullptr;
+    bool popupWhileShown = false;
+    const uint16_t chosen = Track(
+        popup,
+        [&](QMenu& menu) {
+            parentWhileShown = menu.parentWidget();
+            popupWhileShown = menu.windowType() == Qt::Popup;
+            QTest::keyClick(&menu, 'e');
+        },
+        owner.get());
+    QCOMPARE(int(chosen), 1524);
+    QCOMPARE(parentWhileShown, ownerWindow);
+    QVERIFY(popupWhileShown);
+    // The menu outlives the window it was shown over.
+    QVERIFY(!popup.Menu()->parentWidget());
+    owner.reset();
+    QVERIFY(popup.Menu());
 }
 
 QTEST_MAIN(QtPopupMenuTest)
