@@ -84,7 +84,8 @@ void QtTrayTest::BeHost(bool host)
 
 Platform::NotifyIconData QtTrayTest::Icon(const Platform::IPopupMenu* menu) const
 {
-    Platform::NotifyIconData data{128, Platform::kNifMessage | Platform::kNifTip, kTrayMessage, {}, "Quillrun"};
+    Platform::NotifyIconData data{128, Platform::kNifMessage | Platform::kNifIcon | Platform::kNifTip, kTrayMessage,
+                                  Platform::Icon::FromResource(128), "Quillrun"};
     data.menu = menu;
     return data;
 }
@@ -118,7 +119,7 @@ void QtTrayTest::menuIsExportedToAStatusNotifierHost()
     Q_EMIT icon->activated(QSystemTrayIcon::DoubleClick);
     const QString restore = QStringLiteral("%1 128 %2").arg(kTrayMessage).arg(Platform::kWmLButtonDblClk);
     const QString rightButton = QStringLiteral("%1 128 %2").arg(kTrayMessage).arg(Platform::kWmRButtonDown);
-    QCOMPARE(m_posted, exported ? QStringList{restore} : QStringList{rightButton, restore});
+    QCOMPARE(m_posted, (exported ? QStringList{restore} : QStringList{rightButton, restore}));
     if (!exported)
         return;
 
