@@ -15,11 +15,6 @@ namespace Platform {
 
 namespace {
 
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The mouse message an icon's activation stands for; 0 for none.
 unsigned TrayMouseMessage(QSystemTrayIcon::ActivationReason reason, bool singleClickActivates, bool menuExported)
 {
@@ -67,7 +62,7 @@ bool QtTray::Add(const NotifyIconData& data)
     if (data.flags & kNifIcon)
         icon->setIcon(ToQIcon(data.icon));
     if (data.flags & kNifTip)
-        icon->setToolTip(ToQString(data.tip));
+        icon->setToolTip(QString::fromStdString(data.tip));
 
     // Only a StatusNotifierItem host takes the menu: an XEmbed tray would open it on the right button beside the
     // program's own popup, which it reports as the right button instead.
