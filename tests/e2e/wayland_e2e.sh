@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Drives the real program natively on Wayland: a headless sway, with waybar as the StatusNotifierItem host, on a
 # session bus of its own. The window shows its Korean texts; closing hides it behind one item in waybar's tray; the
-# item's Activate brings it back; a second start brings it back with the focus and hands over its activation token;
+# item's Activate brings it back; a second start brings it back with the focus (keys typed with wtype reach it) and
+# hands over its activation token;
 # "&Exit" chosen in the item's exported menu (com.canonical.dbusmenu) ends the program with no item left.
 # sway refuses to run as root: run as root, the compositor, the bar and the program run as an unprivileged user.
 # Ends with 77 (skipped) only when sway cannot start at all.
@@ -155,7 +156,14 @@ XDG_ACTIVATION_TOKEN=e2e-token timeout 10 "$quillrun" || fail "the second start 
 wait_for 5 shown || fail "the second start did not bring the window back"
 wait_for 5 focused || fail "the second start left the window without focus"
 wait_for 5 item_count_is 0 || fail "the item stayed after the second start"
-grim "$shots/04-second-start.png"
+# The focus is real: keys typed now reach the window's focused field and change its picture.
+read -r x y w h < <(swaymsg -t get_tree | jq -r "$window_nodes | .rect | \"\(.x) \(.y) \(.width) \(.height)\"")
+grim -g "$x,$y ${w}x$h" "$shots/04-second-start.png"
+wtype "typed after the second start"
+sleep 0.5
+grim -g "$x,$y ${w}x$h" "$shots/05-typed.png"
+changed=$(compare -metric AE "$shots/04-second-start.png" "$shots/05-typed.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "keys typed after the second start did not reach the window ($changed)"
 
 # Exit through the exported menu ends the program and leaves no item.
 swaymsg -q "[pid=$first] kill"
