@@ -529,10 +529,6 @@ bool CQuillrunDlg::MayEnd()
     // With a list file, every change is on disk already.
     if (!m_currentListPath.empty() || m_entries.empty())
         return true;
-    // The question belongs to the window, which comes out of the tray first: a box over a hidden window would stand
-    // alone (on Wayland a window of its own).
-    if (m_inTray != 0)
-        RestoreFromTray();
     switch (QuestionBox(kMsgUnsavedList)) {
     case Platform::Answer::Yes:
         return SaveListAs();

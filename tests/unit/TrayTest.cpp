@@ -117,19 +117,6 @@ TEST_F(TrayTest, TheIconCarriesThePopupsMenuWhoseExitChosenThereEndsTheProgram)
     EXPECT_TRUE(window->quitPosted);
 }
 
-TEST_F(TrayTest, ExitWithAnUnsavedListAsksOverTheWindowBroughtBackFirst)
-{
-    dialog.Entries().emplace_back();
-    dialog.MinimizeToTray();
-    system.log.clear();
-    window->nextAnswer = Platform::Answer::Cancel;
-    dialog.OnCommand(1524, Platform::Notify::Clicked);
-    EXPECT_THAT(system.log,
-                ElementsAre("NotifyIcon delete 128", "ShowWindow 5", "QuestionBox " + std::string(kMsgUnsavedList)));
-    EXPECT_FALSE(dialog.InTray());
-    EXPECT_FALSE(window->quitPosted);
-}
-
 TEST_F(TrayTest, EndingRemovesTheIconOnlyWhenThereIsOne)
 {
     dialog.OnMessage(Platform::kWmDestroy, 0, 0);
