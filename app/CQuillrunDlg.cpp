@@ -529,15 +529,25 @@ bool CQuillrunDlg::MayEnd()
     // With a list file, every change is on disk already.
     if (!m_currentListPath.empty() || m_entries.empty())
         return true;
+    // The question and the save dialog belong to the window; over a hidden one, some desktops would show them as
+    // windows of their own. Bring it out of the tray while they are asked, and back if the program stays.
+    const bool wasInTray = m_inTray != 0;
+    if (wasInTray)
+        RestoreFromTray();
+    bool mayEnd = false;
     switch (QuestionBox(kMsgUnsavedList)) {
     case Platform::Answer::Yes:
-        return SaveListAs();
+        mayEnd = SaveListAs();
+        break;
     case Platform::Answer::No:
-        return true;
+        mayEnd = true;
+        break;
     case Platform::Answer::Cancel:
         break;
     }
-    return false;
+    if (!mayEnd && wasInTray)
+        MinimizeToTray();
+    return mayEnd;
 }
 
 void CQuillrunDlg::OnCancel()

@@ -18,6 +18,7 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -497,6 +498,37 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"YesWithASaveThatFailsStays", false, ListState::Unsaved, Answer::Yes, "no-folder/saved.xml", true,
                    false}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// Exit chosen while the window is in the tray: the question is asked over the window brought back, which returns
+// to the tray when the program stays.
+TEST_F(StorageTest, ExitFromTheTrayAsksOverTheShownWindow)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "entry");
+    dialog->OnMessage(Platform::kWmClose, 0, 0);
+    ASSERT_TRUE(dialog->InTray());
+
+    for (const Platform::Answer answer : {Platform::Answer::Cancel, Platform::Answer::No}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        window.nextAnswer = answer;
+        system.log.clear();
+        system.menus.back()->choice = Vorn::CPopup::kFirstCommand;
+        dialog->OnMessage(WM_TRAYNOTIFY, kTrayIconId, Platform::kWmRButtonDown);
+
+        const auto asked =
+            std::find(system.log.begin(), system.log.end(), "QuestionBox " + std::string(kMsgUnsavedList));
+        ASSERT_NE(asked, system.log.end());
+        const auto shown = std::find(system.log.begin(), asked, "ShowWindow " + std::to_string(Platform::kSwShow));
+        EXPECT_NE(shown, asked) << "the question was asked over the hidden window";
+        const bool stays = answer == Platform::Answer::Cancel;
+        EXPECT_EQ(dialog->InTray(), stays);
+        EXPECT_EQ(window.quitPosted, !stays);
+        if (stays) {
+            EXPECT_NE(std::find(asked, system.log.end(), "ShowWindow " + std::to_string(Platform::kSwHide)),
+                      system.log.end());
+        }
+    }
+}
 
 #ifndef _WIN32
 // The full disk is a file size limit of a forked child, which POSIX systems alone have.
