@@ -8,7 +8,10 @@ build=$(realpath "${1:?build directory}")
 rounds=${2:-15}
 quillrun="$build/platform/qt/Quillrun"
 close_window="$build/tests/e2e/quillrun_send_delete_window"
-[ -x "$close_window" ] || { echo "needs $close_window (build with the tests)" >&2; exit 1; }
+map_watch="$build/bench/quillrun_map_watch"
+for tool in "$close_window" "$map_watch"; do
+    [ -x "$tool" ] || { echo "needs $tool (build with the tests and the benchmarks)" >&2; exit 1; }
+done
 work=$(mktemp -d)
 tray=""
 first=""
@@ -27,25 +30,32 @@ trayer --edge top --align right --widthtype request --height 24 & tray=$!
 until xdotool search --classname '^panel$' >/dev/null 2>&1; do sleep 0.05; done
 
 now() { date +%s%N; }
-# Polls finely until the main window is shown (xdotool's own --sync waits half a second between looks).
-await_shown() { until xdotool search --onlyvisible --name '^Quillrun$' >/dev/null 2>&1; do sleep 0.002; done; }
+# The moment the main window is mapped, seen by an X client that listens for it rather than by polling.
+watch_map() {
+    "$map_watch" Quillrun >"$work/map" & watcher=$!
+    until grep -q ready "$work/map" 2>/dev/null; do sleep 0.005; done
+}
+# The watcher is this shell's child: waited for here, not in a command substitution's subshell.
+await_map() { wait "$watcher"; }
 await_hidden() { while xdotool search --onlyvisible --name '^Quillrun$' >/dev/null 2>&1; do sleep 0.01; done; }
 
 # One round: microseconds of the first start and of the summon, on one line.
 round() {
     local t0 t1 t2 t3 window
+    watch_map
     t0=$(now)
     "$quillrun" & first=$!
-    await_shown
-    t1=$(now)
+    await_map
+    t1=$(tail -n 1 "$work/map")
     window=$(xdotool search --onlyvisible --name '^Quillrun$' | head -1)
     sleep 0.2 # the tray icon settles
     "$close_window" "$window"
     await_hidden
+    watch_map
     t2=$(now)
     "$quillrun"
-    await_shown
-    t3=$(now)
+    await_map
+    t3=$(tail -n 1 "$work/map")
     kill "$first"; wait "$first" 2>/dev/null || true
     first=""
     echo "$(((t1 - t0) / 1000)) $(((t3 - t2) / 1000))"

@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# Debian's documents of every package: the copyright file and the changelog.
-set(quillrun_changelog ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
+# Debian's documents of every package: the copyright file and the changelog (of a native package: a version
+# without a Debian revision).
+set(quillrun_changelog ${CMAKE_BINARY_DIR}/changelog.gz)
 string(TIMESTAMP quillrun_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${CMAKE_BINARY_DIR}/changelog.Debian
      "quillrun (${PROJECT_VERSION}) unstable; urgency=medium\n\n  * Release ${PROJECT_VERSION}.\n\n"

@@ -38,10 +38,10 @@ deb="$work/out/quillrun_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/Quillrun ./usr/bin/quillrun ./usr/lib/quillrun/quillrun-qt.so \
+for path in ./usr/bin/Quillrun ./usr/bin/quillrun "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillrun/quillrun-qt.so" \
     ./usr/share/applications/quillrun.desktop ./usr/share/metainfo/org.quillrun.Quillrun.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/quillrun.svg ./usr/share/man/man1/Quillrun.1.gz \
-    ./usr/share/man/man1/quillrun.1.gz ./usr/share/doc/quillrun/copyright ./usr/share/doc/quillrun/changelog.Debian.gz \
+    ./usr/share/man/man1/quillrun.1.gz ./usr/share/doc/quillrun/copyright ./usr/share/doc/quillrun/changelog.gz \
     ./usr/share/bash-completion/completions/Quillrun ./usr/share/bash-completion/completions/quillrun; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
@@ -61,7 +61,7 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.quillrun.Quill
 file "$work/root/usr/share/icons/hicolor/48x48/apps/quillrun.png" | grep -q '48 x 48' || fail "the 48x48 icon is not 48 by 48"
 
 echo "== lintian"
-lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+lintian --allow-root --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian finds errors"
 
@@ -99,5 +99,5 @@ pid=""
 
 DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq quillrun >/dev/null
 ours=""
-[ ! -e /usr/bin/Quillrun ] && [ ! -e /usr/lib/quillrun ] || fail "the package left files behind"
+[ ! -e /usr/bin/Quillrun ] && [ ! -e "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillrun" ] || fail "the package left files behind"
 echo "package test passed"
