@@ -41,7 +41,7 @@ void* FrontEndEntry(const char* name)
             if (::access(path.c_str(), F_OK) != 0)
                 continue;
             // Its symbols stay its own: the executable has copies of the same libraries.
-            module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
             if (module)
                 break;
             errors += ::dlerror();
