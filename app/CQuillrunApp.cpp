@@ -12,6 +12,25 @@ constexpr std::string_view kMainWindowTitle = "Quillrun";
 
 } // namespace
 
+bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances)
+{
+    const bool alreadyRunning = instances.CreateMutex(kMutexName);
+    instances.ReleaseMutex();
+    if (!alreadyRunning)
+        return false;
+    // Without a window to hand over to (the other copy is still starting), this copy runs as well.
+    auto running = instances.FindWindow(kDialogClass, kMainWindowTitle);
+    if (!running)
+        return false;
+    if (running->IsIconic())
+        running->ShowWindow(Platform::kSwShowDefault);
+    else
+        running->PostMessage(WM_TRAYNOTIFY, 0, Platform::kWmLButtonDblClk);
+    running->SetForegroundWindow();
+    running->PostMessage(WM_TRAYNOTIFY, 0, Platform::kWmLButtonDblClk);
+    return true;
+}
+
 CQuillrunApp::CQuillrunApp(Platform::IWindowSystem& windowSystem, Platform::IShell& shell,
                            Platform::IInstanceRegistry& instances)
     : m_windowSystem(windowSystem), m_shell(shell), m_instances(instances), m_title(Vorn::GetExecutableBaseName())
@@ -21,23 +40,13 @@ CQuillrunApp::CQuillrunApp(Platform::IWindowSystem& windowSystem, Platform::IShe
 
 bool CQuillrunApp::InitInstance()
 {
-    const bool alreadyRunning = m_instances.CreateMutex(kMutexName);
-    m_instances.ReleaseMutex();
+    if (!HandOverToRunningCopy(m_instances))
+        RunMainDialog();
+    return false;
+}
 
-    if (alreadyRunning) {
-        // Without a window to hand over to (the other copy is still starting), this copy runs as well.
-        if (auto running = m_instances.FindWindow(kDialogClass, kMainWindowTitle)) {
-            if (running->IsIconic())
-                running->ShowWindow(Platform::kSwShowDefault);
-            else
-                running->PostMessage(WM_TRAYNOTIFY, 0, Platform::kWmLButtonDblClk);
-            running->SetForegroundWindow();
-            running->PostMessage(WM_TRAYNOTIFY, 0, Platform::kWmLButtonDblClk);
-            return false;
-        }
-    }
-
+void CQuillrunApp::RunMainDialog()
+{
     CQuillrunDlg dialog(m_windowSystem, m_shell);
     dialog.DoModal();
-    return false;
 }

@@ -8,6 +8,11 @@
 
 #include <string>
 
+// The single-instance rule: takes the per-user name of a running copy and, when another copy holds it and its window
+// is found, brings that window back and to the front. True when this start handed over and has nothing more to do.
+// Needs nothing of the window system, so a start can hand over before any of it is loaded.
+bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances);
+
 class CQuillrunApp {
 public:
     CQuillrunApp(Platform::IWindowSystem& windowSystem, Platform::IShell& shell,
@@ -16,6 +21,8 @@ public:
     // Hands over to a running copy, or runs the main dialog until it ends. Always false: the program has no
     // application loop of its own.
     bool InitInstance();
+    // Runs the main dialog until it ends, for a start that has made sure no other copy is to be handed over to.
+    void RunMainDialog();
 
     // The executable's base name: the caption of every message box.
     const std::string& Title() const { return m_title; }

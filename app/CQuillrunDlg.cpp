@@ -2,8 +2,8 @@
 #include "app/CQuillrunDlg.h"
 
 #include "app/CAboutDlg.h"
-#include "app/NameOrder.h"
 #include "app/Resources.h"
+#include "app/ShortcutList.h"
 #include "app/Tray.h"
 #include "config/ListFile.h"
 #include "config/SettingRecord.h"
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <span>
 
@@ -205,18 +204,7 @@ void CQuillrunDlg::OnListDblClk()
 
 void CQuillrunDlg::SortEntries()
 {
-    const auto before = [](const ShortcutEntry& a, const ShortcutEntry& b) { return CompareNames(a.Name, b.Name) < 0; };
-    if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
-        return;
-    // Entries are a kilobyte each: sort their positions, then move each entry once.
-    std::vector<size_t> order(m_entries.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return before(m_entries[a], m_entries[b]); });
-    std::vector<ShortcutEntry> sorted;
-    sorted.reserve(m_entries.size());
-    for (size_t position : order)
-        sorted.push_back(m_entries[position]);
-    m_entries.swap(sorted);
+    SortShortcuts(m_entries);
 }
 
 void CQuillrunDlg::RefreshList()
@@ -420,21 +408,7 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
     }
 
     ClearAll();
-    // Each entry goes to the front of the list as it is read, so the list holds the file's order reversed
-    // before it is sorted. A file in sorted order, as the program writes them, is taken as it stands: the sort
-    // would give that order anyway, and names that sort alike keep the file's order.
-    const bool fileSorted =
-        std::is_sorted(read.begin(), read.end(), [](const Config::ListFileEntry& a, const Config::ListFileEntry& b) {
-            return CompareNames(a.Name, b.Name) < 0;
-        });
-    m_entries.reserve(read.size());
-    const auto add = [this](const Config::ListFileEntry& entry) {
-        m_entries.emplace_back(entry.Name, entry.Parameter, entry.Path, entry.Folder);
-    };
-    if (fileSorted)
-        std::for_each(read.begin(), read.end(), add);
-    else
-        std::for_each(read.rbegin(), read.rend(), add);
+    m_entries = ShortcutsOfListFile(read);
     // The working texts hold the entry read last.
     if (!read.empty()) {
         m_pathText = read.back().Path;

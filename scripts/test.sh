@@ -20,6 +20,10 @@ echo "== tests"
 # Front-end tests run on Qt's offscreen platform; end-to-end tests start their own virtual display.
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== the Debian package"
+# Made from the build above, installed, started on a virtual display and removed again.
+scripts/test-package.sh build
+
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_BUILD_GUI=OFF \
   -DQUILLRUN_WERROR=$werror -DQUILLRUN_SANITIZE=address,undefined >/dev/null

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,6 +46,11 @@ bool IsPrivateDirectory(const struct stat& info)
 } // namespace
 
 PosixInstanceRegistry::PosixInstanceRegistry(std::chrono::milliseconds handOverWait) : m_handOverWait(handOverWait)
+{}
+
+PosixInstanceRegistry::PosixInstanceRegistry(PosixInstanceRegistry&& other) noexcept
+    : m_handOverWait(other.m_handOverWait), m_directory(std::move(other.m_directory)),
+      m_heldLocks(std::exchange(other.m_heldLocks, {})), m_contendedLock(std::exchange(other.m_contendedLock, -1))
 {}
 
 PosixInstanceRegistry::~PosixInstanceRegistry()

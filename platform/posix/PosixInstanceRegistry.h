@@ -22,6 +22,9 @@ public:
     ~PosixInstanceRegistry() override;
     PosixInstanceRegistry(const PosixInstanceRegistry&) = delete;
     PosixInstanceRegistry& operator=(const PosixInstanceRegistry&) = delete;
+    // Takes over what `other` holds, its locks among it, so one start can look for a running copy before the window
+    // system is loaded and keep the lock it took for the window it then makes.
+    PosixInstanceRegistry(PosixInstanceRegistry&& other) noexcept;
 
     // Takes the lock of `name`; true when another open of the lock file holds it. The file stays open either way.
     bool CreateMutex(std::string_view name) override;

@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 
 #include <string>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,9 @@ struct QtInstanceRegistry::Connection {
 };
 
 QtInstanceRegistry::QtInstanceRegistry(std::chrono::milliseconds handOverWait) : PosixInstanceRegistry(handOverWait)
+{}
+
+QtInstanceRegistry::QtInstanceRegistry(PosixInstanceRegistry&& looked) : PosixInstanceRegistry(std::move(looked))
 {}
 
 QtInstanceRegistry::~QtInstanceRegistry()

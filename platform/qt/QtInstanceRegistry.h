@@ -22,6 +22,8 @@ class QtDialogWindow;
 class QtInstanceRegistry : public PosixInstanceRegistry {
 public:
     explicit QtInstanceRegistry(std::chrono::milliseconds handOverWait = kHandOverWait);
+    // Listens for what `looked` found: the lock it took makes this registry's first window the one later starts find.
+    explicit QtInstanceRegistry(PosixInstanceRegistry&& looked);
     ~QtInstanceRegistry() override;
 
     // Makes `window` findable under its caption, when this registry holds a lock; only the first window is.

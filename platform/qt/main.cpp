@@ -1,21 +1,74 @@
 // SPDX-License-Identifier: MIT
+// The program's entry. It reads the command line and looks for a running copy with plain POSIX calls; only a start
+// that shows the window, or runs an entry through the desktop's shell, loads the Qt front end.
 #include "app/CQuillrunApp.h"
-#include "platform/qt/QtFatalMessage.h"
-#include "platform/qt/QtInstanceRegistry.h"
-#include "platform/qt/QtShell.h"
-#include "platform/qt/QtWindowSystem.h"
-#include "vorn/CMiniDumper.h"
+#include "app/CommandLine.h"
+#include "app/ListCommands.h"
+#include "platform/posix/DesktopFolder.h"
+#include "platform/posix/PosixInstanceRegistry.h"
+#include "platform/qt/detail/FrontEnd.h"
+#include "vorn/Path.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+int Print(std::FILE* stream, const std::string& text, int status)
+{
+    std::fputs(text.c_str(), stream);
+    // Output that could not be written is a failure, as for any GNU program.
+    return std::fflush(stream) == 0 && !std::ferror(stream) ? status : 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    Vorn::SetFatalMessageHandler(&Platform::ShowFatalMessage);
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const CommandLine line = ParseCommandLine(arguments);
+    const std::string name = Vorn::GetExecutableBaseName();
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        return Print(stdout, HelpText(name), 0);
+    case CommandLine::Action::Version:
+        return Print(stdout, VersionText(name), 0);
+    case CommandLine::Action::UsageError:
+        Print(stderr, name + ": " + line.error + '\n' + TryHelpText(name), kUsageErrorStatus);
+        return kUsageErrorStatus;
+    default:
+        break;
+    }
 
-    // The lock is taken and a running copy looked for before anything of the window system is set up: the window
-    // system makes the application only when this start runs the dialog.
-    Platform::QtInstanceRegistry instances;
-    Platform::QtWindowSystem windowSystem(argc, argv, &instances);
-    Platform::QtShell shell;
-    CQuillrunApp app(windowSystem, shell, instances);
-    app.InitInstance();
-    return 0;
+    // A start from the desktop would otherwise keep the record and the logs in the home folder.
+    std::string warning;
+    if (line.desktopStart) {
+        if (const auto entered = Platform::Posix::EnterOwnFolder(Platform::Posix::DesktopFolder()); !entered)
+            warning = "작업 폴더를 만들 수 없어 현재 폴더에서 실행합니다.\n" + entered.error;
+    }
+
+    // The list's commands run without a window and never reach a running copy.
+    if (line.action == CommandLine::Action::List || line.action == CommandLine::Action::Run) {
+        std::unique_ptr<Platform::IShell> shell;
+        const CommandOutcome outcome = line.action == CommandLine::Action::List
+                                           ? ListNames(line.listFile)
+                                           : RunNamed(line.listFile, line.runName, [&] {
+                                                 shell = Platform::Detail::LoadQtShell(argc, argv);
+                                                 return shell.get();
+                                             });
+        if (!warning.empty())
+            Print(stderr, name + ": " + warning + '\n', 0);
+        if (!outcome.error.empty())
+            Print(stderr, name + ": " + outcome.error, 0);
+        return Print(stdout, outcome.output, outcome.status);
+    }
+
+    Platform::PosixInstanceRegistry instances;
+    if (HandOverToRunningCopy(instances))
+        return 0;
+    return Platform::Detail::RunQtDialog(argc, argv, instances, warning);
 }

@@ -25,6 +25,7 @@ if [ "${QUILLRUN_E2E_INSIDE:-}" != 1 ]; then
     # The program under its own name in a folder the user can read, wherever the build lies.
     mkdir -p "$work/bin" "$work/home" "$work/start" "$work/shots"
     cp "$quillrun" "$work/bin/Quillrun"
+    cp "$(dirname "$quillrun")/quillrun-qt.so" "$work/bin/"
     mkdir -m 700 "$work/run"
     run_as=()
     if [ "$(id -u)" = 0 ]; then

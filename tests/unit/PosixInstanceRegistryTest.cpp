@@ -157,4 +157,18 @@ TEST_F(InstanceRegistryTest, KilledHolderMakesTheWaitingStartTheFirstCopy)
     EXPECT_TRUE(PosixInstanceRegistry().CreateMutex("Quillrun"));
 }
 
+TEST_F(InstanceRegistryTest, MovedRegistryKeepsTheLockUntilItEnds)
+{
+    std::optional<PosixInstanceRegistry> looked(std::in_place);
+    ASSERT_FALSE(looked->CreateMutex("Quillrun"));
+    std::optional<PosixInstanceRegistry> kept(std::in_place, std::move(*looked));
+    looked.reset();
+    EXPECT_FALSE(looked.has_value());
+    EXPECT_TRUE(kept->HoldsLock());
+    EXPECT_EQ(kept->Directory(), m_runtime);
+    EXPECT_TRUE(PosixInstanceRegistry().CreateMutex("Quillrun"));
+    kept.reset();
+    EXPECT_FALSE(PosixInstanceRegistry().CreateMutex("Quillrun"));
+}
+
 } // namespace

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "app/CommandLine.h"
+
+#include <optional>
+
+#ifndef QUILLRUN_VERSION
+#error "QUILLRUN_VERSION must name the program's version"
+#endif
+
+namespace {
+
+constexpr std::string_view kOptionFile = "--file";
+constexpr std::string_view kOptionRun = "--run";
+
+constexpr const char* kHelpBody =
+    "Keep a list of named shortcuts to programs and start them.\n"
+    "\n"
+    "Without options, shows the window, or brings back the window of the copy that runs already.\n"
+    "\n"
+    "      --desktop    work in $XDG_DATA_HOME/quillrun (~/.local/share/quillrun), made when missing,\n"
+    "                   as a start from the desktop entry does; otherwise the current folder is used\n"
+    "      --run NAME   start the entry named NAME as the window's run button would, and end; an exact\n"
+    "                   name first, else the one name that matches without regard to case\n"
+    "      --list       print the names of the list, one a line, in the window's order\n"
+    "      --file LIST  with --run or --list: use the list file LIST instead of the one last loaded\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "The last loaded list is named in CFG/Config.dat below the working folder; log files go to Log/.\n"
+    "Exit status: 0 if OK; 1 if --run or --list failed; 2 on a wrong command line.\n";
+
+CommandLine UsageError(std::string error)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::UsageError;
+    line.error = std::move(error);
+    return line;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
+{
+    CommandLine line;
+    bool fileGiven = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--")
+            continue;
+        if (argument.empty() || argument[0] != '-')
+            return UsageError("unexpected argument '" + std::string(argument) + "'");
+
+        // --name=VALUE and --name VALUE; an option that takes no value refuses one.
+        const size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        std::optional<std::string_view> inlineValue;
+        if (equals != std::string_view::npos)
+            inlineValue = argument.substr(equals + 1);
+        const bool takesValue = name == kOptionRun || name == kOptionFile;
+        if (!takesValue && inlineValue)
+            return UsageError("option '" + std::string(name) + "' doesn't allow an argument");
+        std::string value;
+        if (takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return UsageError("option '" + std::string(name) + "' requires an argument");
+            }
+            if (value.empty())
+                return UsageError("option '" + std::string(name) + "' requires a non-empty argument");
+        }
+
+        if (name == "--help") {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (name == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        if (name == "--desktop") {
+            line.desktopStart = true;
+        } else if (name == kOptionRun || name == "--list") {
+            if (line.action != CommandLine::Action::Dialog)
+                return UsageError("--run and --list are given once, and not together");
+            line.action = name == kOptionRun ? CommandLine::Action::Run : CommandLine::Action::List;
+            line.runName = std::move(value);
+        } else if (name == kOptionFile) {
+            if (fileGiven)
+                return UsageError("--file is given once");
+            fileGiven = true;
+            line.listFile = std::move(value);
+        } else {
+            return UsageError("unrecognized option '" + std::string(argument) + "'");
+        }
+    }
+    if (fileGiven && line.action == CommandLine::Action::Dialog)
+        return UsageError("--file goes with --run or --list");
+    return line;
+}
+
+std::string HelpText(std::string_view programName)
+{
+    std::string text;
+    for (const char* usage :
+         {" [--desktop]\n", " [--desktop] [--file LIST] --run NAME\n", " [--desktop] [--file LIST] --list\n"})
+        text += (text.empty() ? "Usage: " : "  or:  ") + std::string(programName) + usage;
+    return text + kHelpBody;
+}
+
+std::string VersionText(std::string_view programName)
+{
+    return std::string(programName) + " " QUILLRUN_VERSION "\n";
+}
+
+std::string TryHelpText(std::string_view programName)
+{
+    return "Try '" + std::string(programName) + " --help' for more information.\n";
+}

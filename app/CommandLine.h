@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The program's command line: what a start is asked to do, read GNU-style, and the texts of --help and --version.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+struct CommandLine {
+    enum class Action {
+        Dialog,     // the main dialog, or the hand-over to a running copy
+        Help,       // --help: the usage on standard output
+        Version,    // --version: the name and version on standard output
+        Run,        // --run NAME: start one entry of the list and end
+        List,       // --list: print the names of the list and end
+        UsageError, // anything else: `error` says what, on standard error, exit status 2
+    };
+
+    Action action = Action::Dialog;
+    // --desktop: started from the desktop entry, so the program works in a folder of its own.
+    bool desktopStart = false;
+    std::string runName;  // --run
+    std::string listFile; // --file: the list that --run and --list use instead of the record's
+    std::string error;    // for UsageError, one line without the program's name
+};
+
+// The exit status of a usage error, as GNU programs give it.
+inline constexpr int kUsageErrorStatus = 2;
+
+// Reads the arguments after the program's name. Options are read in order and --help or --version ends the
+// reading; `--opt VALUE` and `--opt=VALUE` are the same; "--" ends the options and no operand is taken.
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+std::string HelpText(std::string_view programName);
+std::string VersionText(std::string_view programName);
+// The line that follows a usage error on standard error.
+std::string TryHelpText(std::string_view programName);

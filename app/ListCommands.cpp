@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+#include "app/ListCommands.h"
+
+#include "app/CQuillrunDlg.h"
+#include "app/NameOrder.h"
+#include "app/ShortcutList.h"
+#include "config/ListFile.h"
+#include "config/SettingRecord.h"
+
+namespace {
+
+constexpr int kFailureStatus = 1;
+
+CommandOutcome Failure(std::string error)
+{
+    return {kFailureStatus, {}, std::move(error) + '\n'};
+}
+
+std::string LoadFailureText(const std::string& path, const Config::ListFileResult& result)
+{
+    std::string text = "cannot load the list " + path + ": ";
+    switch (result.status) {
+    case Config::ListFileStatus::CannotOpen:
+        text += "it cannot be opened";
+        break;
+    case Config::ListFileStatus::NoRoot:
+        text += "it holds no ShortCutList";
+        break;
+    case Config::ListFileStatus::BadValue:
+        text += "a value is longer than an entry holds";
+        break;
+    case Config::ListFileStatus::NotXml:
+        text += "it is not a list file";
+        break;
+    default:
+        text += "it cannot be read";
+        break;
+    }
+    if (!result.systemError.empty())
+        text += " (" + result.systemError + ")";
+    return text;
+}
+
+} // namespace
+
+bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>& entries, CommandOutcome& failure)
+{
+    std::string path = listFile;
+    if (path.empty()) {
+        path = Config::ReadSettingRecord(Config::kSettingRecordPath);
+        if (path.empty()) {
+            failure = Failure(std::string("no list: ") + Config::kSettingRecordPath +
+                              " names none here; load a list in the window, or give --file LIST");
+            return false;
+        }
+    }
+    std::vector<Config::ListFileEntry> read;
+    if (const Config::ListFileResult loaded = Config::LoadListFile(path, read); !loaded) {
+        failure = Failure(LoadFailureText(path, loaded));
+        return false;
+    }
+    entries = ShortcutsOfListFile(read);
+    return true;
+}
+
+std::vector<size_t> MatchingShortcuts(const std::vector<ShortcutEntry>& entries, std::string_view name)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (name == entries[i].Name)
+            return {i};
+    }
+    std::vector<size_t> matches;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (CompareNames(name, entries[i].Name) == 0)
+            matches.push_back(i);
+    }
+    return matches;
+}
+
+CommandOutcome ListNames(const std::string& listFile)
+{
+    std::vector<ShortcutEntry> entries;
+    CommandOutcome outcome;
+    if (!LoadListForCommand(listFile, entries, outcome))
+        return outcome;
+    for (const ShortcutEntry& entry : entries)
+        outcome.output.append(entry.Name).push_back('\n');
+    return outcome;
+}
+
+CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
+                        const std::function<Platform::IShell*()>& shell)
+{
+    std::vector<ShortcutEntry> entries;
+    CommandOutcome outcome;
+    if (!LoadListForCommand(listFile, entries, outcome))
+        return outcome;
+    const std::vector<size_t> matches = MatchingShortcuts(entries, name);
+    if (matches.empty())
+        return Failure("no entry named '" + std::string(name) + "'");
+    if (matches.size() > 1) {
+        std::string text = "'" + std::string(name) + "' matches " + std::to_string(matches.size()) + " entries:";
+        for (size_t position : matches)
+            text += std::string(" '") + entries[position].Name + "'";
+        return Failure(text);
+    }
+    const ShortcutEntry& entry = entries[matches.front()];
+    // The run button's start: the path, its parameters and its working folder, as the fields show the entry.
+    if (!entry.Path[0])
+        return Failure(std::string(kMsgNoPath));
+    Platform::IShell* opener = shell();
+    if (!opener)
+        return Failure("no shell to start '" + std::string(entry.Name) + "' with");
+    const Platform::OpenResult result = opener->Open(entry.Path, entry.Parameter, entry.Folder);
+    if (!result.IsStarted())
+        return Failure(RunFailureMessage(entry.Path, entry.Folder, result));
+    return outcome;
+}

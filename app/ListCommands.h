@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The command line's work on a list without the window: --list prints its names, --run starts one entry as the run
+// button would. Neither changes any file.
+#pragma once
+
+#include "app/ShortcutEntry.h"
+#include "platform/IShell.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a command gives: its exit status, what goes to standard output, and to standard error.
+struct CommandOutcome {
+    int status = 0;
+    std::string output;
+    std::string error;
+};
+
+// The entries of the list file `listFile`, or of the list that the record names when `listFile` is empty, in the
+// window's order; a failure's outcome otherwise.
+bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>& entries, CommandOutcome& failure);
+
+// The position of the entry named `name`: the first of exactly that name, else the one whose name matches in the
+// list's name order (without case); none when no entry or more than one matches without case.
+std::vector<size_t> MatchingShortcuts(const std::vector<ShortcutEntry>& entries, std::string_view name);
+
+// --list: the names, one a line.
+CommandOutcome ListNames(const std::string& listFile);
+// --run: starts the entry named `name` with the shell that `shell` gives, asked for only once the entry is found.
+CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
+                        const std::function<Platform::IShell*()>& shell);

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Waits for a top-level window of the given name to be mapped and prints the wall-clock time of that moment in
+// nanoseconds, so a benchmark times the showing of a window without polling the display.
+// Usage: quillrun_map_watch NAME   (prints "ready" once it listens, then the time, and ends)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+bool HasName(Display* display, Window window, const char* name)
+{
+    char* windowName = nullptr;
+    const bool same = XFetchName(display, window, &windowName) && windowName && std::strcmp(windowName, name) == 0;
+    if (windowName)
+        XFree(windowName);
+    return same;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s NAME\n", argv[0]);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != MapNotify)
+            continue;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (HasName(display, event.xmap.window, argv[1])) {
+            std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            return 0;
+        }
+    }
+}

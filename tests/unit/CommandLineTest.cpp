@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    Action action;
+    bool desktopStart;
+    std::string runName;
+    std::string listFile;
+    std::string errorPart; // for UsageError: a part of the message
+};
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, ReadsWhatTheStartIsAskedToDo)
+{
+    const ParseCase& c = GetParam();
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.desktopStart, c.desktopStart);
+    EXPECT_EQ(line.runName, c.runName);
+    EXPECT_EQ(line.listFile, c.listFile);
+    if (c.action == Action::UsageError)
+        EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
+    else
+        EXPECT_EQ(line.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseTest,
+    testing::Values(
+        ParseCase{"Nothing", {}, Action::Dialog, false, "", "", ""},
+        ParseCase{"Desktop", {"--desktop"}, Action::Dialog, true, "", "", ""},
+        ParseCase{"Help", {"--help"}, Action::Help, false, "", "", ""},
+        ParseCase{"Version", {"--version"}, Action::Version, false, "", "", ""},
+        ParseCase{"HelpEndsTheReading", {"--desktop", "--help", "--bogus"}, Action::Help, true, "", "", ""},
+        ParseCase{"RunSeparateValue", {"--run", "My Editor"}, Action::Run, false, "My Editor", "", ""},
+        ParseCase{"RunJoinedValue", {"--run=a=b"}, Action::Run, false, "a=b", "", ""},
+        ParseCase{"RunValueLikeAnOption", {"--run", "--list"}, Action::Run, false, "--list", "", ""},
+        ParseCase{"ListWithFile", {"--file", "/l.xml", "--list"}, Action::List, false, "", "/l.xml", ""},
+        ParseCase{"AllTogether", {"--desktop", "--file=x.xml", "--run", "vi"}, Action::Run, true, "vi", "x.xml", ""},
+        ParseCase{"DoubleDashAlone", {"--"}, Action::Dialog, false, "", "", ""},
+        ParseCase{"Unknown", {"--bogus"}, Action::UsageError, false, "", "", "unrecognized option '--bogus'"},
+        ParseCase{"QtOption", {"-platform", "xcb"}, Action::UsageError, false, "", "", "'-platform'"},
+        ParseCase{"Operand", {"file.xml"}, Action::UsageError, false, "", "", "unexpected argument 'file.xml'"},
+        ParseCase{"RunWithoutName", {"--run"}, Action::UsageError, false, "", "", "requires an argument"},
+        ParseCase{"RunEmptyName", {"--run="}, Action::UsageError, false, "", "", "non-empty"},
+        ParseCase{"ValueToAFlag", {"--list=x"}, Action::UsageError, false, "", "", "doesn't allow an argument"},
+        ParseCase{"RunAndList", {"--run", "a", "--list"}, Action::UsageError, false, "", "", "not together"},
+        ParseCase{"FileTwice", {"--file", "a", "--file", "b", "--list"}, Action::UsageError, false, "", "", "once"},
+        ParseCase{"FileAlone", {"--file", "a"}, Action::UsageError, false, "", "", "--file goes with"}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
+{
+    const std::string help = HelpText("Quillrun");
+    EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
+    for (const char* option : {"--desktop", "--run NAME", "--list", "--file LIST", "--help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
+    EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "app/ListCommands.h"
+#include "app/CQuillrunDlg.h"
+#include "config/ListFile.h"
+#include "config/SettingRecord.h"
+#include "tests/fake/FakePort.h"
+#include "vorn/CAtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Not in the window's order, so the command must put it in that order as the window does.
+const std::vector<Config::ListFileEntry> kList = {
+    {"/bin/zeta", "", "Zeta", ""},
+    {"/usr/bin/editor", "/work/", "editor", "-n 'a b'"},
+    {"/usr/bin/Editor", "", "Editor", "upper"},
+    {"/bin/apple", "", "apple pie", ""},
+    {"", "", "Empty", ""},
+    {"/bin/bag", "", "가방", "bag"},
+};
+
+class ListCommandsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_start = fs::path(testing::TempDir()) / ("quillrun-commands-" + std::to_string(::getpid()));
+        fs::remove_all(m_start);
+        fs::create_directories(m_start);
+        m_previous = fs::current_path();
+        fs::current_path(m_start);
+        m_list = (m_start / "list.xml").string();
+        ASSERT_TRUE(Config::SaveListFile(m_list, std::span<const Config::ListFileEntry>(kList)));
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_previous);
+        fs::remove_all(m_start);
+    }
+    void Record(const std::string& list)
+    {
+        fs::create_directories("CFG");
+        Vorn::CAtomicFile record;
+        ASSERT_TRUE(record.Open(Config::kSettingRecordPath, Vorn::CAtomicFile::Target::OwnFile));
+        ASSERT_TRUE(Config::WriteSettingRecord(record, list));
+    }
+    CommandOutcome Run(const std::string& file, const std::string& name)
+    {
+        return RunNamed(file, name, [this] {
+            ++m_shellsAsked;
+            return &m_shell;
+        });
+    }
+
+    fs::path m_start;
+    fs::path m_previous;
+    std::string m_list;
+    Fake::CallLog m_log;
+    Fake::FakeShell m_shell{m_log};
+    int m_shellsAsked = 0;
+};
+
+TEST_F(ListCommandsTest, ListsTheNamesInTheWindowsOrderFromTheRecordOrTheFile)
+{
+    const std::string names = "apple pie\nEditor\neditor\nEmpty\nZeta\n가방\n";
+    // Names that sort alike are in the order the window gives them: the file's reversed.
+    EXPECT_EQ(ListNames(m_list).output, names);
+    Record(m_list);
+    const CommandOutcome outcome = ListNames("");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, names);
+    EXPECT_EQ(outcome.error, "");
+}
+
+struct RunCase {
+    const char* name;
+    std::string runName;
+    std::string opened; // the shell's call, or empty when nothing is started
+    std::string errorPart;
+};
+
+class RunNamedTest : public ListCommandsTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunNamedTest, StartsTheOneMatchingEntryAsTheRunButtonDoes)
+{
+    const RunCase& c = GetParam();
+    const CommandOutcome outcome = Run(m_list, c.runName);
+    EXPECT_EQ(outcome.output, "");
+    if (c.opened.empty()) {
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.error.find(c.errorPart), std::string::npos) << outcome.error;
+        EXPECT_TRUE(m_log.empty());
+    } else {
+        EXPECT_EQ(outcome.status, 0) << outcome.error;
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(m_log, Fake::CallLog{c.opened});
+    }
+    EXPECT_EQ(m_shellsAsked, c.opened.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunNamedTest,
+                         testing::Values(RunCase{"ExactName", "editor", "Open /usr/bin/editor|-n 'a b'|/work/", ""},
+                                         RunCase{"ExactNameOfTheOther", "Editor", "Open /usr/bin/Editor|upper|", ""},
+                                         RunCase{"OneMatchWithoutCase", "APPLE PIE", "Open /bin/apple||", ""},
+                                         RunCase{"Korean", "가방", "Open /bin/bag|bag|", ""},
+                                         RunCase{"TwoMatchWithoutCase", "EDITOR", "",
+                                                 "matches 2 entries: 'Editor' 'editor'"},
+                                         RunCase{"NoSuchName", "apple", "", "no entry named 'apple'"},
+                                         RunCase{"NoPath", "Empty", "", std::string(kMsgNoPath)}),
+                         [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+TEST_F(ListCommandsTest, FailuresSayWhyAndStartNothing)
+{
+    // No record, and no list file given.
+    CommandOutcome outcome = Run("", "Zeta");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.error.find("no list"), std::string::npos) << outcome.error;
+    EXPECT_EQ(ListNames("").status, 1);
+
+    // A list that does not load, named by the record or given.
+    Record((m_start / "missing.xml").string());
+    outcome = ListNames("");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.error.find("missing.xml"), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(Run("missing.xml", "Zeta").status, 1);
+    EXPECT_EQ(m_shellsAsked, 0);
+
+    // A start that fails says what the window would.
+    const auto failed = Platform::OpenResult::Failed(Platform::OpenResult::Failure::Path, "No such file");
+    m_shell.nextOpenResult = failed;
+    outcome = Run(m_list, "zeta");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.error, RunFailureMessage("/bin/zeta", "", failed) + "\n");
+}
+
+} // namespace
