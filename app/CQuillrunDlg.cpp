@@ -6,6 +6,7 @@
 #include "app/ShortcutList.h"
 #include "app/Tray.h"
 #include "config/ListFile.h"
+#include "config/ListFileReader.h"
 #include "config/SettingRecord.h"
 #include "vorn/CAtomicFile.h"
 #include "vorn/CCurrentDirGuard.h"
@@ -16,6 +17,9 @@
 #include <cstring>
 #include <optional>
 #include <span>
+
+static_assert(Config::kMaxListEntries == 150000, "kMsgListFull names the cap");
+static_assert(Config::kMaxListFileSize == 32u << 20, "kMsgListFileTooLarge names the cap");
 
 namespace {
 
@@ -291,6 +295,10 @@ void CQuillrunDlg::OnAdd()
     }
     if (!TextsFit())
         return;
+    if (m_entries.size() >= Config::kMaxListEntries) {
+        Refuse(kMsgListFull);
+        return;
+    }
     m_entries.insert(m_entries.begin(), ShortcutEntry(m_nameText, m_parameterText, m_pathText, m_folderText));
     RefreshList();
     ClearFields();
@@ -387,7 +395,9 @@ bool CQuillrunDlg::SaveConfig(const std::string& path)
     const Config::ListFileResult saved = Config::SaveListFile(path, std::span<const ShortcutEntry>(m_entries));
     // A file that could not be created or written leaves the old one whole, and everything as it was.
     if (!saved) {
-        MessageBox(WithReason(kMsgSaveConfigFailed, saved.systemError), Platform::MessageIcon::None);
+        const std::string reason =
+            saved.status == Config::ListFileStatus::TooLarge ? std::string(kMsgListFileTooLarge) : saved.systemError;
+        MessageBox(WithReason(kMsgSaveConfigFailed, reason), Platform::MessageIcon::None);
         return false;
     }
     m_currentListPath = path;

@@ -27,6 +27,9 @@ inline constexpr std::string_view kMsgNoSelection = "바로가기를 선택하�
 inline constexpr std::string_view kMsgNoPath = "프로그램 경로를 입력해주세요.";
 inline constexpr std::string_view kMsgTooLong =
     "입력한 내용이 너무 깁니다. 각 항목은 259바이트까지 입력할 수 있습니다.";
+// A list holds no more entries than a list file that loads again (Config::kMaxListEntries).
+inline constexpr std::string_view kMsgListFull =
+    "바로가기를 더 추가할 수 없습니다. 목록에는 150000개까지 저장할 수 있습니다.";
 
 // A start that failed: the first line, then the path and what stood in its way (see RunFailureMessage).
 inline constexpr std::string_view kMsgRunFailed = "프로그램을 실행할 수 없습니다.";
@@ -36,6 +39,8 @@ inline constexpr std::string_view kMsgNoOpener = "이 파일을 열 수 있는 �
 // Saving and loading lists.
 inline constexpr std::string_view kMsgSaveSettingFailed = "SaveSetting : File Save Failed";
 inline constexpr std::string_view kMsgSaveConfigFailed = "SaveConfig : File Save Failed";
+// Why a save of a list whose file would be larger than a load takes (Config::kMaxListFileSize) failed.
+inline constexpr std::string_view kMsgListFileTooLarge = "목록 파일이 불러올 수 있는 크기(32MiB)를 넘게 됩니다.";
 inline constexpr std::string_view kListFilter = "XML Files(*.xml)|*.xml||";
 // Asked before the program ends with entries that no list file holds.
 inline constexpr std::string_view kMsgUnsavedList =

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/ShortcutEntry.h"
 
+#include "config/CodePage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,4 +19,10 @@ void ShortcutEntry::SetField(char (&field)[kFieldSize], std::string_view text)
 {
     std::memset(field, 0, kFieldSize);
     std::memcpy(field, text.data(), std::min(text.size(), kMaxText));
+}
+
+bool ShortcutEntry::Fits(std::string_view text)
+{
+    // The first test spares counting a text that is past the bound in any code page.
+    return text.size() <= kMaxText && Config::Cp949FieldSize(text) <= kMaxFieldBytes;
 }

@@ -125,14 +125,15 @@ void CXmlWriter::EndEmptyElement()
     WriteLineEnd("/>");
 }
 
-bool CXmlWriter::Close()
+bool CXmlWriter::Close(size_t maxSize)
 {
     if (!m_open)
         return true;
     m_open = false;
     EndElement(m_rootName);
+    m_tooLarge = m_size > maxSize;
     // Nothing follows the last line end.
-    const bool committed = m_file.Commit(std::string_view(m_text.get(), m_size));
+    const bool committed = !m_tooLarge && m_file.Commit(std::string_view(m_text.get(), m_size));
     KeepTextForNextSave();
     return committed;
 }

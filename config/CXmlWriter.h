@@ -7,6 +7,7 @@
 #include "vorn/CAtomicFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,11 +30,16 @@ public:
     void StartEmptyElement(std::string_view name);
     void WriteAttribute(std::string_view name, const char* value);
     void EndEmptyElement();
-    // Ends the root element and puts the file in place. False when that failed: the old file is then untouched.
-    // Does nothing, and gives true, when the writer was not opened or is closed already.
-    bool Close();
+    // Ends the root element and puts the file in place. False when that failed, or when the document came to more
+    // than `maxSize` bytes (TooLarge): the old file is then untouched. Does nothing, and gives true, when the
+    // writer was not opened or is closed already.
+    bool Close(size_t maxSize = SIZE_MAX);
 
     int Depth() const { return m_depth; }
+    // The bytes of the document so far.
+    size_t Size() const { return m_size; }
+    // True when Close refused a document larger than it was allowed.
+    bool TooLarge() const { return m_tooLarge; }
     // The system's error of the last failure of Open or Close, and its text.
     int Error() const { return m_file.Error(); }
     std::string ErrorText() const { return m_file.ErrorText(); }
@@ -57,6 +63,7 @@ private:
     int m_depth = 0;
     Vorn::CAtomicFile m_file;
     bool m_open = false;
+    bool m_tooLarge = false;
     // The document so far, in the file's code page.
     std::unique_ptr<char[]> m_text;
     size_t m_size = 0;

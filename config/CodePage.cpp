@@ -252,28 +252,76 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+namespace {
+
+// What the UTF-8 character at the front of [in, end), which is not ASCII, is in CP949; `in` moves past it. An
+// answer without bytes for a character CP949 does not have, a byte that is no character, or a character the system
+// drops without a word (the tag characters): its reference, for `codePoint`, stands for it then, so that nothing is
+// lost.
+[[gnu::always_inline]] inline CharacterConverter::Answer NextNonAscii(CharacterConverter& converter, const char*& in,
+                                                                      const char* end, char32_t& codePoint)
+{
+    const char* const character = in;
+    codePoint = 0xFFFD;
+    const size_t length = DecodeUtf8(std::string_view(in, static_cast<size_t>(end - in)), codePoint);
+    in += length == 0 ? 1 : length;
+    if (length == 0 || !converter.Valid())
+        return {};
+    const std::string_view bytes(character, length);
+    return codePoint < 0x10000 ? converter.Convert(codePoint, bytes) : converter.Ask(bytes);
+}
+
+// The size of the reference WriteReference writes. Out of line, as few characters need it.
+[[gnu::noinline]] size_t ReferenceSize(char32_t codePoint)
+{
+    char reference[sizeof "&#x10FFFF;"];
+    return static_cast<size_t>(WriteReference(reference, codePoint) - reference);
+}
+
+// The CP949 size of the non-ASCII run at the front of `text`, which is taken off it. Out of line, so that text that
+// is ASCII all through pays for none of its set-up.
+[[gnu::noinline]] size_t NonAsciiCp949Size(std::string_view& text)
+{
+    CharacterConverter& converter = Encoding();
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    size_t size = 0;
+    do {
+        char32_t codePoint;
+        const CharacterConverter::Answer answer = NextNonAscii(converter, in, end, codePoint);
+        size += answer.Size() != 0 ? answer.Size() : ReferenceSize(codePoint);
+    } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
+    text.remove_prefix(static_cast<size_t>(in - text.data()));
+    return size;
+}
+
+} // namespace
+
 char* WriteNonAsciiCp949(char* out, std::string_view& text)
 {
     CharacterConverter& converter = Encoding();
-    const bool converting = converter.Valid();
     const char* in = text.data();
     const char* const end = in + text.size();
     do {
-        const char* const character = in;
-        char32_t codePoint = 0xFFFD;
-        const size_t length = DecodeUtf8(std::string_view(in, static_cast<size_t>(end - in)), codePoint);
-        in += length == 0 ? 1 : length;
-        CharacterConverter::Answer answer;
-        if (length != 0 && converting) {
-            const std::string_view bytes(character, length);
-            answer = codePoint < 0x10000 ? converter.Convert(codePoint, bytes) : converter.Ask(bytes);
-        }
-        // A character CP949 does not have, a byte that is no character, or a character the system drops without
-        // a word (the tag characters): its reference instead, so that nothing is lost.
+        char32_t codePoint;
+        const CharacterConverter::Answer answer = NextNonAscii(converter, in, end, codePoint);
         out = answer.Size() != 0 ? answer.WriteTo(out) : WriteReference(out, codePoint);
     } while (in != end && static_cast<unsigned char>(*in) >= 0x80);
     text.remove_prefix(static_cast<size_t>(in - text.data()));
     return out;
+}
+
+size_t Cp949FieldSize(std::string_view text)
+{
+    size_t size = 0;
+    for (;;) {
+        const size_t plain = detail::PlainPrefix<detail::PlainUntil::NonAscii>(text);
+        size += plain;
+        text.remove_prefix(plain);
+        if (text.empty())
+            return size;
+        size += NonAsciiCp949Size(text);
+    }
 }
 
 namespace {

@@ -22,6 +22,11 @@ char* WriteCp949(char* out, std::string_view text);
 // The same for the characters beyond ASCII at the front of `text`, up to its next ASCII byte, for a writer that
 // treats ASCII itself: they are taken off `text`, which must start with one.
 char* WriteNonAsciiCp949(char* out, std::string_view& text);
+// The bytes UTF-8 `text` takes in an entry field of the Windows program, which holds the list file's values in
+// CP949: the size of WriteCp949's form of it. A character CP949 lacks counts as the numeric reference the file
+// holds for it ("&#x1F600;", 9 bytes), a byte that is no character as "&#xFFFD;". & < and " count one byte each:
+// the file writes them as entities, but the field holds the character.
+size_t Cp949FieldSize(std::string_view text);
 // UTF-8 for CP949 bytes; none when they are not valid CP949.
 std::optional<std::string> Cp949ToUtf8(std::string_view bytes);
 

@@ -15,10 +15,17 @@ namespace Config {
 
 ListFileResult SaveListFile(const std::string& path, const ListEntries& entries)
 {
+    // The list must load again: a list file that the reader refuses would lose the list at the next start.
+    if (entries.Count() > kMaxListEntries)
+        return {ListFileStatus::TooLarge, {}};
     CXmlWriter writer;
     if (!writer.Open(path, "ShortCutList"))
         return {ListFileStatus::CannotOpen, writer.ErrorText()};
     for (size_t position = 0; position < entries.Count(); ++position) {
+        // Checked as the document grows, so that a list of long values full of entities never takes more memory
+        // than the largest file; the writer goes without replacing the old file.
+        if (writer.Size() > kMaxListFileSize)
+            return {ListFileStatus::TooLarge, {}};
         detail::FetchAhead(entries, position);
         const ListEntryTexts entry = entries.At(position);
         writer.StartEmptyElement("ShortCut");
@@ -28,8 +35,11 @@ ListFileResult SaveListFile(const std::string& path, const ListEntries& entries)
         writer.WriteAttribute("Parameter", entry.Parameter);
         writer.EndEmptyElement();
     }
-    if (!writer.Close())
+    if (!writer.Close(kMaxListFileSize)) {
+        if (writer.TooLarge())
+            return {ListFileStatus::TooLarge, {}};
         return {ListFileStatus::WriteFailed, writer.ErrorText()};
+    }
     return {};
 }
 

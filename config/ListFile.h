@@ -22,6 +22,7 @@ enum class ListFileStatus {
     Done,        // saved; or loaded, the entries in the file's order
     CannotOpen,  // cannot be opened to read; or cannot be created or replaced (no folder, no rights, a folder)
     WriteFailed, // writing, flushing or putting the new file in place failed; the old file is whole
+    TooLarge,    // the list would make a file larger than a load takes; nothing was written, the old file is whole
     Unreadable,  // a read error, an empty file, or one larger or deeper than any list
     NotXml,      // not text in its encoding, or not XML
     BadValue,    // a value longer than an entry's field holds, or a reference to no character
@@ -74,7 +75,8 @@ inline const char* Text(const std::string& text)
 }
 } // namespace detail
 
-// Writes the entries, in their order, to the list file at `path`.
+// Writes the entries, in their order, to the list file at `path`. A list of more entries than a load takes, or
+// whose file would be larger, is refused (TooLarge) before the file is touched.
 [[nodiscard]] ListFileResult SaveListFile(const std::string& path, const ListEntries& entries);
 
 // The same for any entries with Path, Folder, Name and Parameter texts (character arrays or strings).

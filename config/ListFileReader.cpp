@@ -41,10 +41,11 @@ std::string DeclaredEncoding(std::string_view bytes)
     return Lower(declaration.substr(open + 1, close - open - 1));
 }
 
-// A value the program can hold and write back unchanged.
+// A value the program can hold and write back unchanged, and the Windows program too. The first test spares
+// counting a value that is past the bound in any code page.
 bool AcceptableValue(const std::string& value)
 {
-    return value.size() <= kMaxValueSize && IsValidUtf8(value);
+    return value.size() <= kMaxValueUtf8Size && IsValidUtf8(value) && Cp949FieldSize(value) <= kMaxValueSize;
 }
 
 bool Acceptable(const ListFileEntry& entry)

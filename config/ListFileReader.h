@@ -23,7 +23,12 @@ inline constexpr Vorn::XmlLimits kListFileXmlLimits{
     .nodes = 8 * kMaxListEntries,
     .attributes = 64,
 };
+// The longest value an entry's field holds, counted in the bytes of the file's code page (Cp949FieldSize), as the
+// Windows program's 260-byte fields hold them.
 inline constexpr size_t kMaxValueSize = 259;
+// The longest UTF-8 form of such a value: a two-byte CP949 character is at most three bytes of UTF-8, one byte is
+// ASCII, and a numeric reference is never shorter than its character's UTF-8.
+inline constexpr size_t kMaxValueUtf8Size = (kMaxValueSize * 3 + 1) / 2;
 
 // Done with the file's entries in the file's order, or why the bytes are refused (Unreadable when empty or too
 // large, NotXml, BadValue, NoRoot); `entries` is empty then.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "config/SettingRecord.h"
 
+#include "vorn/AnsiText.h"
 #include "vorn/RegularFile.h"
 
 #include <algorithm>
@@ -17,8 +18,13 @@ constexpr size_t kMaxRecordFile = 2 * (2 + kTextField);
 
 } // namespace
 
-std::string EncodeSettingRecord(std::string_view path)
+std::string EncodeSettingRecord(std::string_view utf8Path)
 {
+    // The Windows program keeps the path in the system's ANSI code page; a path it cannot hold is none.
+    const std::optional<std::string> ansiPath = Vorn::Utf8ToAnsi(utf8Path);
+    if (!ansiPath)
+        return {};
+    const std::string_view path = *ansiPath;
     if (path.empty() || path.size() > kMaxRecordPath || path.find('\0') != std::string_view::npos)
         return {};
     const auto length = static_cast<uint16_t>(path.size() + 1);
@@ -56,7 +62,7 @@ std::string DecodeSettingRecord(std::string_view bytes)
     char text[kTextField + 1] = {};
     if (length > 0)
         std::memcpy(text, record.data() + 2, std::min(length - 1, record.size() - 2));
-    return text;
+    return Vorn::AnsiToUtf8(text).value_or(std::string());
 }
 
 bool WriteSettingRecord(Vorn::CAtomicFile& file, const std::string& path)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunDlg.h"
 #include "app/Resources.h"
+#include "config/ListFileReader.h"
 #include "tests/fake/FakePort.h"
 #include "tests/unit/NativePath.h"
 
@@ -122,6 +123,22 @@ TEST_F(DialogTest, RefreshRebuildsTheWholeListOnce)
     EXPECT_THAT(Calls("AppendListStrings"), ElementsAre("AppendListStrings 1010 1"));
 }
 
+std::string Repeated(const std::string& text, size_t times)
+{
+    std::string repeated;
+    for (size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+std::string Hangul(size_t syllables)
+{
+    std::string text;
+    for (size_t i = 0; i < syllables; ++i)
+        text += i % 2 ? "글" : "한";
+    return text;
+}
+
 struct RefusalCase {
     const char* name;
     int button;
@@ -160,15 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"RunWithoutPath", kIdRun, "x", "", std::string(kMsgNoPath)},
                     RefusalCase{"AddTooLongName", kIdAdd, std::string(260, 'n'), "/bin/ls", std::string(kMsgTooLong)},
                     RefusalCase{"AddTooLongPath", kIdAdd, "x", "/" + std::string(259, 'p'), std::string(kMsgTooLong)},
-                    RefusalCase{"AddTooLongKorean", kIdAdd,
-                                std::string(87, 'a') +
-                                    [] {
-                                        std::string s;
-                                        for (int i = 0; i < 58; ++i)
-                                            s += "가"; // 3 bytes each: 87 + 174 = 261 bytes
-                                        return s;
-                                    }(),
-                                "", std::string(kMsgTooLong)}),
+                    // 130 syllables: 260 bytes in CP949, the Windows program's fields.
+                    RefusalCase{"AddTooLongKorean", kIdAdd, Hangul(130), "", std::string(kMsgTooLong)},
+                    // Each emoji is written as "&#x1F600;", 9 bytes of the field: 28 of them and 8 ASCII are 260.
+                    RefusalCase{"AddTooLongWithReferences", kIdAdd, Repeated("😀", 28) + "abcdefgh", "",
+                                std::string(kMsgTooLong)}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, TextsOfExactly259BytesAreAccepted)
@@ -177,6 +190,45 @@ TEST_F(DialogTest, TextsOfExactly259BytesAreAccepted)
     ASSERT_EQ(dialog.Entries().size(), 1u);
     EXPECT_EQ(std::string(dialog.Entries()[0].Name), std::string(259, 'n'));
     EXPECT_EQ(std::string(dialog.Entries()[0].Parameter), std::string(259, 'q'));
+}
+
+// 259 bytes as the Windows program's fields count them: CP949, a reference for a character CP949 lacks, and one
+// byte for each of & < " which the file writes as entities.
+TEST_F(DialogTest, AddAndModifyTakeWhatTheWindowsProgramsFieldsHold)
+{
+    const std::string name = Hangul(129) + "x";
+    const std::string path = "C:\\" + Hangul(128);
+    const std::string parameter = "\"" + Hangul(128) + "&<";
+    Add(name, path, parameter);
+    EXPECT_THAT(window->messageBoxes, IsEmpty());
+    ASSERT_EQ(dialog.Entries().size(), 1u);
+    EXPECT_EQ(std::string(dialog.Entries()[0].Name), name);
+    EXPECT_EQ(std::string(dialog.Entries()[0].Path), path);
+    EXPECT_EQ(std::string(dialog.Entries()[0].Parameter), parameter);
+
+    SelectRow(0);
+    window->Type(kIdName, Hangul(130));
+    Click(kIdModify);
+    EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgTooLong)));
+    EXPECT_EQ(std::string(dialog.Entries()[0].Name), name);
+
+    const std::string references = Repeated("😀", 28) + "abcdefg";
+    SelectRow(0);
+    window->Type(kIdName, references);
+    Click(kIdModify);
+    EXPECT_THAT(window->messageBoxes, testing::SizeIs(1));
+    EXPECT_EQ(std::string(dialog.Entries()[0].Name), references);
+}
+
+// A list holds no more entries than a list file that loads again.
+TEST_F(DialogTest, AddAtTheEntryCapIsRefusedAndTheListKept)
+{
+    dialog.Entries().resize(Config::kMaxListEntries);
+    Add("one more", "/bin/true");
+    EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgListFull)));
+    EXPECT_EQ(dialog.Entries().size(), Config::kMaxListEntries);
+    EXPECT_THAT(Calls("ResetList"), IsEmpty());
+    EXPECT_EQ(dialog.NameText(), "one more");
 }
 
 TEST_F(DialogTest, ModifyRightAfterAddHasNoSelection)

@@ -44,6 +44,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Cp949Case{"TagCharacterIsAReference", "x\xF3\xA0\x80\x81y", "x&#xE0001;y", "x&#xE0001;y"}),
     [](const testing::TestParamInfo<Cp949Case>& info) { return std::string(info.param.name); });
 
+struct FieldSizeCase {
+    const char* name;
+    std::string utf8;
+    size_t size;
+};
+
+class FieldSizeTest : public testing::TestWithParam<FieldSizeCase> {};
+
+// What a field of the Windows program holds for a value: the list file's bytes for it, with one byte for each
+// entity, which the field holds as its character.
+TEST_P(FieldSizeTest, CountsTheBytesTheFileHoldsForTheValue)
+{
+    EXPECT_EQ(Config::Cp949FieldSize(GetParam().utf8), GetParam().size);
+    EXPECT_EQ(Config::Cp949FieldSize(GetParam().utf8), Config::Utf8ToCp949(GetParam().utf8).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FieldSizeTest,
+    testing::Values(FieldSizeCase{"Empty", "", 0}, FieldSizeCase{"Ascii", "C:\\Tools\\a.exe", 14},
+                    FieldSizeCase{"MarkupIsOneByteEach", "a&b<c\"d'e>", 10},
+                    FieldSizeCase{"HangulIsTwoBytes", "메모장 가", 9},
+                    FieldSizeCase{"ExtendedHangulGreekHanja", "똠Ω漢", 6},
+                    FieldSizeCase{"EmojiIsItsReference", "a😀b", 2 + sizeof "&#x1F600;" - 1},
+                    FieldSizeCase{"ShortReferences", "ễक", sizeof "&#x1EC5;" - 1 + sizeof "&#x915;" - 1},
+                    FieldSizeCase{"TagCharacter", "\xF3\xA0\x80\x81", sizeof "&#xE0001;" - 1},
+                    FieldSizeCase{"ByteThatIsNoCharacter",
+                                  "a\xFF"
+                                  "b",
+                                  2 + sizeof "&#xFFFD;" - 1},
+                    FieldSizeCase{"AsciiAfterHangul", "가나다abc", 9}),
+    [](const testing::TestParamInfo<FieldSizeCase>& info) { return std::string(info.param.name); });
+
 std::string ReadBytes(const char* name)
 {
     std::ifstream in(std::filesystem::path(kTestDataDir) / name, std::ios::binary);

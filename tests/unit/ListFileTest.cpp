@@ -151,6 +151,43 @@ TEST_F(ListFileTest, WindowsFileLoadsAndSavesToTheSameBytes)
     EXPECT_EQ(ReadBytes(m_dir / "again.xml"), ReadBytes(original));
 }
 
+// Hangul syllables, alternately 한 and 글, in UTF-8 and in CP949 (C7 D1, B1 DB): two bytes each there.
+std::string Hangul(size_t syllables)
+{
+    std::string text;
+    for (size_t i = 0; i < syllables; ++i)
+        text += i % 2 ? "글" : "한";
+    return text;
+}
+
+std::string HangulCp949(size_t syllables)
+{
+    std::string bytes;
+    for (size_t i = 0; i < syllables; ++i)
+        bytes += i % 2 ? "\xB1\xDB" : "\xC7\xD1";
+    return bytes;
+}
+
+// A file in the Windows program's layout and code page whose values fill its 260-byte fields: 259 bytes of CP949
+// each (388 of UTF-8 for the name), with entities in the parameter.
+TEST_F(ListFileTest, WindowsFileWithFullFieldsOfHangulLoadsAndSavesToTheSameBytes)
+{
+    const std::string bytes = std::string(kHead) + "\t<ShortCut Path = \"C:\\" + HangulCp949(128) +
+                              "\" Folder = \"C:\\" + HangulCp949(100) + "\\\" Name = \"" + HangulCp949(129) +
+                              "x\" Parameter = \"&quot;" + HangulCp949(128) + "&amp;&lt;\"/>\r\n" + kTail;
+    WriteBytes(m_dir / "windows.xml", bytes);
+    std::vector<Config::ListFileEntry> entries;
+    ASSERT_EQ(Config::LoadListFile((m_dir / "windows.xml").string(), entries).status, Config::ListFileStatus::Done);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Path, "C:\\" + Hangul(128));
+    EXPECT_EQ(entries[0].Folder, "C:\\" + Hangul(100) + "\\");
+    EXPECT_EQ(entries[0].Name, Hangul(129) + "x");
+    EXPECT_EQ(entries[0].Parameter, "\"" + Hangul(128) + "&<");
+
+    ASSERT_TRUE(Save(m_dir / "again.xml", entries));
+    EXPECT_EQ(ReadBytes(m_dir / "again.xml"), bytes);
+}
+
 TEST_F(ListFileTest, HandWrittenFileIsReadLikeTheProgramsOwn)
 {
     std::vector<Config::ListFileEntry> entries;
@@ -502,6 +539,40 @@ TEST(ListFileLayout, ValueLimitsHoldInTheOwnLayout)
     EXPECT_EQ(status("\xFF\xFF"), Config::ListFileStatus::NotXml);
 }
 
+// The bound of 259 bytes counts the file's code page, as the Windows program's fields hold the values: two bytes
+// for a syllable, the reference for a character CP949 lacks, one for an entity. The file's own layout is read
+// straight, one with a reference or in another layout by the parser; both keep the same bound.
+struct BoundCase {
+    const char* name;
+    std::string value; // CP949, as the file holds it
+    Status status;
+};
+
+class ListFileBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(ListFileBoundTest, ValuesAreMeasuredInTheFilesCodePage)
+{
+    for (const std::string& bytes : {Own(Line("/p", "", GetParam().value, "")),
+                                     "<?xml version=\"1.0\" encoding=\"euc-kr\"?><ShortCutList><ShortCut Name='" +
+                                         GetParam().value + "'/></ShortCutList>"}) {
+        std::vector<Config::ListFileEntry> entries;
+        EXPECT_EQ(Config::ParseListFile(bytes, entries), GetParam().status);
+        EXPECT_EQ(entries.size(), GetParam().status == Status::Done ? 1u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ListFileBoundTest,
+    testing::Values(BoundCase{"Hangul259", HangulCp949(129) + "x", Status::Done},
+                    BoundCase{"Hangul260", HangulCp949(130), Status::BadValue},
+                    BoundCase{"HangulAndEntities259", "&quot;" + HangulCp949(128) + "&amp;&lt;", Status::Done},
+                    BoundCase{"HangulAndEntities260", "&quot;" + HangulCp949(128) + "&amp;&lt;x", Status::BadValue},
+                    BoundCase{"Reference259", HangulCp949(125) + "&#x1F600;", Status::Done},
+                    BoundCase{"Reference260", HangulCp949(125) + "x&#x1F600;", Status::BadValue},
+                    BoundCase{"ShortReference259", std::string(251, 'a') + "&#x1EC5;", Status::Done},
+                    BoundCase{"ShortReference260", std::string(252, 'a') + "&#x1EC5;", Status::BadValue}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
 std::string Repeated(const std::string& text, size_t times)
 {
     std::string repeated;
@@ -616,6 +687,48 @@ INSTANTIATE_TEST_SUITE_P(
         CapCase{"OneAttributeTooMany", [] { return WithAttributes(Config::kListFileXmlLimits.attributes + 1); },
                 Status::Unreadable, 0}),
     [](const testing::TestParamInfo<CapCase>& info) { return std::string(info.param.name); });
+
+// Every list the program saves loads again. At the entry cap through the parser (a reference in each entry keeps
+// the file out of the program's own layout, so the parser's node caps are met too); one entry more is not saved.
+TEST_F(ListFileTest, SavedListAtTheEntryCapLoadsAgain)
+{
+    std::vector<Config::ListFileEntry> entries(Config::kMaxListEntries, {"/p", "/", "n😀", "-x"});
+    ASSERT_TRUE(Save(m_dir / "most.xml", entries));
+    std::vector<Config::ListFileEntry> loaded;
+    ASSERT_EQ(Config::LoadListFile((m_dir / "most.xml").string(), loaded).status, Status::Done);
+    ASSERT_EQ(loaded.size(), Config::kMaxListEntries);
+    EXPECT_EQ(loaded.back().Name, "n😀");
+
+    entries.push_back({"/p", "", "n", ""});
+    EXPECT_EQ(SaveList(m_dir / "more.xml", entries).status, Status::TooLarge);
+    EXPECT_FALSE(fs::exists(m_dir / "more.xml"));
+}
+
+// At the size cap: a file of exactly the largest size a load takes is saved and loads again; a list one byte
+// larger is refused before the old file is touched.
+TEST_F(ListFileTest, SavedListAtTheSizeCapLoadsAgainAndOneBytePastItLeavesTheOldFile)
+{
+    const size_t layout = Line("", "", "n", "").size();
+    const size_t count = Config::kMaxListEntries;
+    const size_t fill =
+        Config::kMaxListFileSize - std::string(kHead).size() - std::string(kTail).size() - count * layout;
+    std::vector<Config::ListFileEntry> entries(count, {"", "", "n", ""});
+    for (size_t i = 0; i < count; ++i)
+        entries[i].Path.assign(fill / count + (i < fill % count ? 1 : 0), 'p');
+    ASSERT_TRUE(Save(m_dir / "full.xml", entries));
+    ASSERT_EQ(fs::file_size(m_dir / "full.xml"), Config::kMaxListFileSize);
+    std::vector<Config::ListFileEntry> loaded;
+    ASSERT_EQ(Config::LoadListFile((m_dir / "full.xml").string(), loaded).status, Status::Done);
+    EXPECT_EQ(loaded.size(), count);
+
+    const std::string saved = ReadBytes(m_dir / "full.xml");
+    entries.back().Path += "p";
+    const Config::ListFileResult larger = SaveList(m_dir / "full.xml", entries);
+    EXPECT_EQ(larger.status, Status::TooLarge);
+    EXPECT_EQ(larger.systemError, "");
+    EXPECT_TRUE(ReadBytes(m_dir / "full.xml") == saved);
+    EXPECT_EQ(FileCount(), 1u);
+}
 
 // The record of the last-loaded list.
 TEST(SettingRecord, NineBytePathGivesTheWindowsBytes)

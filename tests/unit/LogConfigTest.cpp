@@ -4,7 +4,9 @@
 
 #include <optional>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "tests/unit/HangGuard.h"
 
 #include <sys/stat.h>
@@ -85,6 +87,35 @@ TEST_F(LogConfigFileTest, AFifoIsNotWaitedOn)
     ASSERT_EQ(::mkfifo(Vorn::kLogConfigPath, 0666), 0);
     TestSupport::HangGuard guard("a log configuration that is a FIFO");
     EXPECT_EQ(Vorn::ReadLogConfig(), Vorn::kDefaultLogFolder);
+}
+#endif
+
+#ifdef _WIN32
+using LogConfigCodePageTest = LogTest::LogFolderTest;
+
+// The Windows program's configuration holds the folder in the code page it declares, or in the ANSI code page when
+// it declares none; the folder comes out as the program's UTF-8.
+TEST_F(LogConfigCodePageTest, KoreanFolderIsReadInTheFilesCodePage)
+{
+    if (GetACP() != 949)
+        GTEST_SKIP() << "needs the ANSI code page 949";
+    std::filesystem::create_directory("CFG");
+    const std::string cp949Folder = "C:\\\xC7\xD1\xB1\xDB\\";
+    const std::string body = "<LogConfig><Log Path=\"" + cp949Folder + "\"/></LogConfig>";
+    const struct {
+        std::string file;
+        std::string folder;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"euc-kr\"?>" + body, "C:\\한글\\"},
+        {body, "C:\\한글\\"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><LogConfig><Log Path=\"C:\\한글\\\"/></LogConfig>", "C:\\한글\\"},
+        {"<?xml version=\"1.0\" encoding=\"euc-kr\"?><LogConfig><Log Path=\"C:\\\xFF\xFF\"/></LogConfig>",
+         Vorn::kDefaultLogFolder},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(Vorn::kLogConfigPath, std::ios::binary | std::ios::trunc) << c.file;
+        EXPECT_EQ(Vorn::ReadLogConfig(), c.folder) << c.file;
+    }
 }
 #endif
 

@@ -2,6 +2,8 @@
 #include "app/CQuillrunDlg.h"
 #include "app/Resources.h"
 #include "app/Tray.h"
+#include "config/ListFile.h"
+#include "config/ListFileReader.h"
 #include "config/SettingRecord.h"
 #include "tests/fake/FakePort.h"
 #include "vorn/CPopup.h"
@@ -17,6 +19,9 @@
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <system_error>
 
@@ -285,9 +291,10 @@ TEST_F(StorageTest, RecordThatCannotBeWrittenIsReportedOnceNotAtEveryChange)
 
 TEST_F(StorageTest, RecordThatCannotHoldTheListsPathIsToldOnceAtTheSaveOrLoadThatMeetsIt)
 {
-    // Two folders of 45 Hangul syllables: 270 bytes of the path, far fewer characters than any system's limit.
+    // Two folders of 70 Hangul syllables: 280 bytes of the path in CP949 (the ANSI code page of a Korean Windows)
+    // and 420 in UTF-8, far fewer characters than any system's limit.
     std::string folderName;
-    for (int i = 0; i < 45; ++i)
+    for (int i = 0; i < 70; ++i)
         folderName += "가";
     const std::string folder = m_start.string() + Vorn::kPathSeparator + folderName + Vorn::kPathSeparator + folderName;
     Vorn::EnsureDirectory(folder);
@@ -323,6 +330,74 @@ TEST_F(StorageTest, RecordThatCannotHoldTheListsPathIsToldOnceAtTheSaveOrLoadTha
     SaveAs(window, other);
     EXPECT_THAT(window.messageBoxes, ElementsAre(told, told, told));
 }
+
+// A list whose file would be larger than a load takes is not saved: it would be lost at the next start. Entries
+// full of double quotes, six bytes of the file each.
+TEST_F(StorageTest, ListTooLargeToLoadAgainIsNotSavedAndTheUserIsTold)
+{
+    const std::string file = (m_start / "list.xml").string();
+    Fake::FakeDialogWindow& window = Start();
+    const std::string quotes(ShortcutEntry::kMaxFieldBytes, '"');
+    dialog->Entries().assign(Config::kMaxListFileSize / (4 * 6 * quotes.size()) + 1,
+                             ShortcutEntry(quotes, quotes, quotes, quotes));
+    SaveAs(window, file);
+    EXPECT_THAT(window.messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgSaveConfigFailed) + "\n" +
+                                                 std::string(kMsgListFileTooLarge) + "|no icon"));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(dialog->CurrentListPath(), "");
+    EXPECT_EQ(RecordedPath(), "");
+}
+
+#ifdef _WIN32
+// The record holds the path in the ANSI code page, CP949 under a Korean Windows, as the Windows program writes it.
+class AnsiRecordTest : public StorageTest {
+protected:
+    void SetUp() override
+    {
+        if (GetACP() != 949)
+            GTEST_SKIP() << "needs the ANSI code page 949";
+        StorageTest::SetUp();
+        fs::create_directories(m_start / fs::path(u8"한글"));
+    }
+    // The list in the folder 한글 (C7 D1 B1 DB in CP949) below the start folder, whose path is ASCII.
+    std::string ListPath() const { return m_start.string() + "\\한글\\list.xml"; }
+    std::string ListPathCp949() const { return m_start.string() + "\\\xC7\xD1\xB1\xDB\\list.xml"; }
+};
+
+TEST_F(AnsiRecordTest, RecordOfTheWindowsProgramRestoresItsList)
+{
+    const std::vector<Config::ListFileEntry> list{{"C:\\a.exe", "", "한글", ""}};
+    ASSERT_TRUE(Config::SaveListFile(ListPath(), std::span<const Config::ListFileEntry>(list)));
+    fs::create_directories("CFG");
+    const std::string path = ListPathCp949();
+    std::string record{static_cast<char>(path.size() + 1), '\0'};
+    record += path + '\0';
+    std::ofstream("CFG\\Config.dat", std::ios::binary) << record;
+
+    Fake::FakeDialogWindow& window = Start();
+    EXPECT_THAT(Names(), ElementsAre("한글"));
+    EXPECT_EQ(dialog->CurrentListPath(), ListPath());
+    EXPECT_EQ(window.GetItemText(kIdCurrentFile), ListPath());
+}
+
+TEST_F(AnsiRecordTest, OurRecordIsInCp949AndAPathOutsideItIsToldAsOneTooLong)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "first");
+    SaveAs(window, ListPath());
+    EXPECT_THAT(window.messageBoxes, IsEmpty());
+    const std::string record = ReadBytes("CFG\\Config.dat");
+    EXPECT_THAT(record, HasSubstr("\\\xC7\xD1\xB1\xDB\\list.xml"));
+    EXPECT_THAT(record, testing::Not(HasSubstr("한글")));
+    EXPECT_EQ(RecordedPath(), ListPath());
+
+    const std::string emoji = m_start.string() + "\\😀.xml";
+    SaveAs(window, emoji);
+    EXPECT_THAT(window.messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgSaveSettingFailed) + "|no icon"));
+    EXPECT_EQ(dialog->CurrentListPath(), emoji);
+    EXPECT_EQ(RecordedPath(), ListPath());
+}
+#endif
 
 // A save command whose file cannot even be opened: the user is told, with the system's reason, and the list, the
 // label, the current list path and the record stay as they were.

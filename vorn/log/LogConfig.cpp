@@ -4,8 +4,17 @@
 #include "vorn/RegularFile.h"
 #include "vorn/XmlText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 #include <tinyxml.h>
+
+#ifdef _WIN32
+#include "vorn/detail/Utf16.h"
+
+#include <windows.h>
+#endif
 
 namespace Vorn {
 
@@ -29,6 +38,45 @@ std::string WithLineFeeds(const std::string& bytes)
     return text;
 }
 
+#ifdef _WIN32
+
+// The code page that the configuration's declaration names, as the Windows program's files name CP949; a file in
+// UTF-8 has a byte-order mark or says so, and a file that names none is in the system's ANSI code page.
+unsigned DeclaredCodePage(const std::string& bytes, const TiXmlDocument& document)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return CP_UTF8;
+    const TiXmlNode* first = document.FirstChild();
+    const TiXmlDeclaration* declaration = first ? first->ToDeclaration() : nullptr;
+    std::string encoding = declaration ? declaration->Encoding() : "";
+    std::transform(encoding.begin(), encoding.end(), encoding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (encoding == "utf-8" || encoding == "utf8")
+        return CP_UTF8;
+    for (const char* korean : {"euc-kr", "cp949", "ks_c_5601-1987", "windows-949", "uhc"}) {
+        if (encoding == korean)
+            return 949;
+    }
+    return CP_ACP;
+}
+
+// The folder in the program's UTF-8; none when it is not valid in the file's code page.
+std::optional<std::string> FolderAsUtf8(const std::string& folder, const std::string& bytes,
+                                        const TiXmlDocument& document)
+{
+    return _private::CodePageToUtf8(folder, DeclaredCodePage(bytes, document));
+}
+
+#else
+
+// A path is its own bytes.
+std::optional<std::string> FolderAsUtf8(const std::string& folder, const std::string&, const TiXmlDocument&)
+{
+    return folder;
+}
+
+#endif
+
 } // namespace
 
 std::string ReadLogConfig()
@@ -49,8 +97,8 @@ std::string ReadLogConfig()
     const TiXmlElement* log = config ? config->FirstChildElement("Log") : nullptr;
     if (!log)
         return kDefaultLogFolder;
-    const std::string folder = GetAttributeText(*log, "Path");
-    return folder.empty() ? kDefaultLogFolder : folder;
+    const std::optional<std::string> folder = FolderAsUtf8(GetAttributeText(*log, "Path"), bytes, document);
+    return !folder || folder->empty() ? kDefaultLogFolder : *folder;
 }
 
 } // namespace Vorn
