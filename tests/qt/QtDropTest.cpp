@@ -233,7 +233,7 @@ void QtDropTest::malformedEntryShowsTheWarningAndFillsNothing()
                                       QStringLiteral("\n\nExec 키의 따옴표 안에 필드 코드가 있습니다.")});
     QCOMPARE(Text(Resources::kIdPath), QStringLiteral("/typed/path"));
     QCOMPARE(Text(Resources::kIdName), QString());
-    QCOMPARE(FromStd(m_dialog->FolderText()), QString());
+    QVERIFY(m_dialog->Entries().empty());
 }
 
 void QtDropTest::editsKeepTheirTextDrops()
