@@ -47,6 +47,7 @@ HGLOBAL DropOf(const std::vector<std::wstring>& paths)
 
 TEST(Win32DialogWindowTest, DroppedFilesArriveAsUtf8PathsInOrder)
 {
+    InitCommonControls(); // as the program does before its first window
     Platform::Win32WindowSystem system;
     DropRecorder events;
     auto window = system.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
