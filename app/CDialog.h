@@ -74,6 +74,8 @@ public:
     void OnSysCommand(unsigned command, std::intptr_t param) override;
     void OnPaint() override;
     std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // A dialog that accepts dropped files handles them; others never get any.
+    void OnDropFiles(const std::vector<std::string>&) override {}
 
 protected:
     virtual bool OnInitDialog();

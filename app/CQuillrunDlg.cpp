@@ -2,6 +2,9 @@
 #include "app/CQuillrunDlg.h"
 
 #include "app/CAboutDlg.h"
+#include "app/DesktopEntry.h"
+#include "app/DroppedItem.h"
+#include "app/NameOrder.h"
 #include "app/Resources.h"
 #include "app/ShortcutList.h"
 #include "app/Tray.h"
@@ -76,6 +79,15 @@ std::string RunFailureMessage(std::string_view path, std::string_view folder, co
     return text;
 }
 
+std::string DesktopEntryFailureMessage(std::string_view path, std::string_view reason)
+{
+    std::string text;
+    text.append(kMsgDesktopEntryRefused).append("\n\n").append(path);
+    if (!reason.empty())
+        text.append("\n\n").append(reason);
+    return text;
+}
+
 int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t, const void* data)
 {
     if (message == Platform::kBffmInitialized && data)
@@ -124,6 +136,7 @@ bool CQuillrunDlg::OnInitDialog()
     }
     window.SetIcon(m_icon, true);
     window.SetIcon(m_icon, false);
+    window.DragAcceptFiles(true);
     LoadSetting();
     return true;
 }
@@ -192,8 +205,55 @@ void CQuillrunDlg::DrawProgramIcon()
 void CQuillrunDlg::OnPathKillFocus()
 {
     ExchangeData(true);
-    m_folderText = Vorn::FolderOfPath(m_pathText);
+    if (m_droppedPath && m_droppedPath->path == m_pathText)
+        m_folderText = m_droppedPath->folder;
+    else
+        m_folderText = Vorn::FolderOfPath(m_pathText);
     ExchangeData(false);
+}
+
+void CQuillrunDlg::OnDropFiles(const std::vector<std::string>& items)
+{
+    if (items.empty())
+        return;
+    const std::string& item = items.front();
+    if (IsDesktopEntryFile(item)) {
+        DropDesktopEntry(item);
+        return;
+    }
+    ExchangeData(true);
+    if (m_nameText.empty())
+        m_nameText = SuggestedName(item);
+    // A URL goes to the desktop's opener, which has no use for a working folder.
+    DropPath(item, IsUrl(item) ? std::optional<std::string>("") : std::nullopt);
+}
+
+void CQuillrunDlg::DropPath(const std::string& path, std::optional<std::string> folder)
+{
+    m_pathText = path;
+    ExchangeData(false);
+    if (folder)
+        m_droppedPath = DroppedPath{path, std::move(*folder)};
+    else
+        m_droppedPath.reset();
+    OnPathKillFocus();
+}
+
+void CQuillrunDlg::DropDesktopEntry(const std::string& path)
+{
+    const DesktopEntryResult read = ReadDesktopEntry(path);
+    if (!read.error.empty()) {
+        MessageBox(DesktopEntryFailureMessage(path, read.error));
+        return;
+    }
+    const DesktopEntry& entry = read.entry;
+    ExchangeData(true);
+    m_nameText = entry.name;
+    m_parameterText = entry.parameters;
+    if (entry.link || !entry.folder.empty())
+        DropPath(entry.program, entry.folder);
+    else
+        DropPath(entry.program, std::nullopt);
 }
 
 void CQuillrunDlg::OnParameterKillFocus()

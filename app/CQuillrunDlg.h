@@ -36,6 +36,10 @@ inline constexpr std::string_view kMsgRunFailed = "프로그램을 실행할 수
 inline constexpr std::string_view kMsgFolderUnusable = "작업 폴더를 사용할 수 없습니다:";
 inline constexpr std::string_view kMsgNoOpener = "이 파일을 열 수 있는 프로그램이 없습니다.";
 
+// A dropped desktop entry that fills nothing: the first line, then the file and the reason (see
+// DesktopEntryFailureMessage).
+inline constexpr std::string_view kMsgDesktopEntryRefused = "바탕 화면 항목을 읽을 수 없습니다.";
+
 // Saving and loading lists.
 inline constexpr std::string_view kMsgSaveSettingFailed = "SaveSetting : File Save Failed";
 inline constexpr std::string_view kMsgSaveConfigFailed = "SaveConfig : File Save Failed";
@@ -58,6 +62,9 @@ int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std:
 // when that was what failed, and the system's reason.
 std::string RunFailureMessage(std::string_view path, std::string_view folder, const Platform::OpenResult& result);
 
+// What the user is told when the desktop entry at `path` was refused for `reason`.
+std::string DesktopEntryFailureMessage(std::string_view path, std::string_view reason);
+
 class CQuillrunDlg : public CDialog {
 public:
     CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent = nullptr);
@@ -69,6 +76,8 @@ public:
     void OnSysCommand(unsigned command, std::intptr_t param) override;
     std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     void OnPaint() override;
+    // The first item dropped fills the fields as if the user had typed it; nothing is added until Add.
+    void OnDropFiles(const std::vector<std::string>& items) override;
     Platform::Icon OnQueryDragIcon() const { return m_icon; }
 
     void OnListSelChange();
@@ -139,6 +148,11 @@ private:
     bool SaveListAs();
     // True when the program may end: the list is in a file or empty, or the user saved it or chose to drop it.
     bool MayEnd();
+    // Fills the fields from a dropped desktop entry, or tells the user why it cannot.
+    void DropDesktopEntry(const std::string& path);
+    // Puts `path` into the path field as typed, then leaves the field; `folder`, when given, is the folder that
+    // leaving the field gives for this path instead of the one derived from it.
+    void DropPath(const std::string& path, std::optional<std::string> folder);
     // The selected list position; none when nothing is selected.
     std::optional<size_t> SelectedPosition() const;
 
@@ -156,6 +170,13 @@ private:
     // The list path whose record could not be written, once the user was told: the saves after each change of the
     // list do not tell again.
     std::string m_unrecordedPath;
+    // A dropped path whose working folder is not the one its text gives (a URL's, a desktop entry's Path): kept
+    // while the path field holds that path, so that leaving the field does not replace the folder.
+    struct DroppedPath {
+        std::string path;
+        std::string folder;
+    };
+    std::optional<DroppedPath> m_droppedPath;
     CStatic m_currentFileLabel;
     int32_t m_inTray = 0;
     Vorn::CPopup m_popup;

@@ -5,6 +5,8 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -20,6 +22,10 @@ public:
     virtual void OnPaint() = 0;
     // Any other window message (close, destroy, the program's own messages).
     virtual std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    // Files, folders or URLs dropped on a window that accepts them (IDialogWindow::DragAcceptFiles), in the order
+    // the window system gives them: local ones as paths, others as URLs. Delivered once the drop is over, so a
+    // message box may be shown.
+    virtual void OnDropFiles(const std::vector<std::string>& items) = 0;
 };
 
 } // namespace Platform

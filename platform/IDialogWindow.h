@@ -37,6 +37,10 @@ public:
     virtual void SetIcon(const Icon& icon, bool big) = 0;
     virtual Icon GetIcon(bool big) const = 0;
 
+    // Whether files, folders and URLs dropped anywhere on the window reach IDialogEvents::OnDropFiles; a window
+    // takes none until asked.
+    virtual void DragAcceptFiles(bool accept) = 0;
+
     virtual bool IsIconic() const = 0;
     virtual Size GetClientSize() const = 0;
     virtual void InvalidateRect(const Rect& rect, bool erase) = 0;

@@ -10,6 +10,8 @@
 #include "vorn/detail/SignalSafe.h"
 
 #include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -62,6 +64,24 @@ constexpr bool kNetworkPaths = false;
 bool IsDrive(const std::string&)
 {
     return false;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+std::string DefaultSearchPath()
+{
+    const size_t length = ::confstr(_CS_PATH, nullptr, 0);
+    if (length == 0)
+        return "/bin:/usr/bin";
+    std::string value(length, '\0');
+    ::confstr(_CS_PATH, value.data(), length);
+    value.resize(length - 1);
+    return value;
 }
 
 #endif
@@ -130,6 +150,36 @@ bool SetCurrentDir(const std::string& path)
 std::filesystem::path FileSystemPath(const std::string& utf8)
 {
     return std::filesystem::path(utf8);
+}
+
+std::string FindProgram(std::string_view name)
+{
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        return {};
+    if (name.find('/') != std::string_view::npos) {
+        std::string candidate(name);
+        return IsExecutableFile(candidate) ? candidate : std::string();
+    }
+    const char* variable = std::getenv("PATH");
+    const std::string searchPath = variable ? std::string(variable) : DefaultSearchPath();
+    size_t start = 0;
+    for (;;) {
+        const size_t end = searchPath.find(':', start);
+        // An empty entry stands for the current directory.
+        const std::string_view directory =
+            std::string_view(searchPath).substr(start, end == std::string::npos ? end : end - start);
+        std::string candidate;
+        candidate.reserve(directory.size() + name.size() + 2);
+        candidate.append(directory.empty() ? std::string_view(".") : directory);
+        if (candidate.back() != '/')
+            candidate.push_back('/');
+        candidate.append(name);
+        if (IsExecutableFile(candidate))
+            return candidate;
+        if (end == std::string::npos)
+            return {};
+        start = end + 1;
+    }
 }
 
 std::string GetExecutableFileName()

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vorn {
@@ -26,6 +27,12 @@ bool SetCurrentDir(const std::string& path);
 std::string FolderOfPath(const std::string& path);
 // True when `path` names an existing file that is not a directory.
 bool IsExistingFile(const std::string& path);
+
+#ifndef _WIN32
+// The program `name` names: with a '/', the path itself; without, the first match in $PATH (the system's default
+// search path when $PATH is unset). Only a regular file this user may execute counts; empty when there is none.
+std::string FindProgram(std::string_view name);
+#endif
 
 // Appends the non-empty components of `path`, in order, to `components`.
 void SplitPath(const std::string& path, std::vector<std::string>& components);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/posix/Launcher.h"
 
+#include "vorn/Path.h"
 #include "vorn/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -106,54 +106,6 @@ std::vector<std::string> Split(std::string_view parameters)
 OpenResult Failed(Failure failure, int error)
 {
     return OpenResult::Failed(failure, Vorn::SystemErrorText(error));
-}
-
-bool IsExecutableFile(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-std::string DefaultSearchPath()
-{
-    const std::size_t length = confstr(_CS_PATH, nullptr, 0);
-    if (length == 0)
-        return "/bin:/usr/bin";
-    std::string value(length, '\0');
-    confstr(_CS_PATH, value.data(), length);
-    value.resize(length - 1);
-    return value;
-}
-
-std::string Find(std::string_view path)
-{
-    if (path.empty() || HasNul(path))
-        return {};
-    if (path.find('/') != std::string_view::npos) {
-        std::string candidate(path);
-        return IsExecutableFile(candidate) ? candidate : std::string();
-    }
-    const char* variable = std::getenv("PATH");
-    const std::string searchPath = variable ? std::string(variable) : DefaultSearchPath();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = searchPath.find(':', start);
-        // An empty entry stands for the current directory.
-        const std::string_view directory =
-            std::string_view(searchPath).substr(start, end == std::string::npos ? end : end - start);
-        std::string candidate;
-        candidate.reserve(directory.size() + path.size() + 2);
-        candidate.append(directory.empty() ? std::string_view(".") : directory);
-        if (candidate.back() != '/')
-            candidate.push_back('/');
-        candidate.append(path);
-        if (IsExecutableFile(candidate))
-            return candidate;
-        if (end == std::string::npos)
-            return {};
-        start = end + 1;
-    }
 }
 
 bool IsUrl(std::string_view path)
@@ -399,7 +351,7 @@ OpenResult Open(std::string_view path, std::string_view parameters, std::string_
         return Failed(Failure::Path, ENOENT);
     if (HasNul(path))
         return Failed(Failure::Path, EINVAL);
-    const std::string executable = Find(path);
+    const std::string executable = Vorn::FindProgram(path);
     if (!executable.empty() && LooksLikeProgram(executable)) {
         const StartError error = Start(executable, Split(parameters), folder);
         // A format the kernel does not run, such as another machine's ELF image, is left to the desktop.
@@ -430,7 +382,7 @@ std::vector<std::string> SplitArguments(std::string_view parameters)
 std::string FindExecutable(std::string_view path)
 {
     try {
-        return Find(path);
+        return Vorn::FindProgram(path);
     } catch (const std::bad_alloc&) {
         return {};
     }

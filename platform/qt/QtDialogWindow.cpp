@@ -2,6 +2,7 @@
 #include "platform/qt/QtDialogWindow.h"
 
 #include "platform/qt/QtActivation.h"
+#include "platform/qt/QtDropTarget.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtListModel.h"
@@ -413,6 +414,17 @@ void QtDialogWindow::SetIcon(const Icon& icon, bool big)
 Icon QtDialogWindow::GetIcon(bool big) const
 {
     return big ? m_bigIcon : m_smallIcon;
+}
+
+void QtDialogWindow::DragAcceptFiles(bool accept)
+{
+    if (!m_dropTarget) {
+        m_dropTarget = new QtDropTarget(*this, [this](const std::vector<std::string>& items) {
+            if (m_events)
+                m_events->OnDropFiles(items);
+        });
+    }
+    setAcceptDrops(accept);
 }
 
 bool QtDialogWindow::IsIconic() const

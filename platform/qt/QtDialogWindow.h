@@ -21,6 +21,7 @@ class QPainter;
 
 namespace Platform {
 
+class QtDropTarget;
 class QtListModel;
 class QtWindowSystem;
 
@@ -47,6 +48,7 @@ public:
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
     void SetIcon(const Icon& icon, bool big) override;
     Icon GetIcon(bool big) const override;
+    void DragAcceptFiles(bool accept) override;
     bool IsIconic() const override;
     Size GetClientSize() const override;
     void InvalidateRect(const Rect& rect, bool erase) override;
@@ -129,6 +131,7 @@ private:
     Icon m_drawnIcon; // the last icon drawn and its picture, as a file's icon is looked up in the theme
     QIcon m_drawnPicture;
     QtTray m_tray;
+    QtDropTarget* m_dropTarget = nullptr; // a child of the window, made once drops are first accepted
     QEventLoop* m_modalLoop = nullptr;
     bool m_ended = false;
     int m_result = 0;

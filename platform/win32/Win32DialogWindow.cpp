@@ -141,6 +141,9 @@ INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         // Only the program's own icons are shared copies that stay valid after this answer.
         return m_bigIcon.kind == Icon::Kind::Resource ? reinterpret_cast<INT_PTR>(icon.Get()) : 0;
     }
+    case WM_DROPFILES:
+        HandleDropFiles(reinterpret_cast<HDROP>(wParam));
+        return TRUE;
     case WM_CLOSE:
         SetWindowLongPtrW(m_window, DWLP_MSGRESULT, m_events->OnMessage(message, wParam, lParam));
         return TRUE;
@@ -152,6 +155,19 @@ INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         }
         return FALSE;
     }
+}
+
+void Win32DialogWindow::HandleDropFiles(HDROP drop)
+{
+    std::vector<std::string> items;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        items.push_back(Narrow(path));
+    }
+    DragFinish(drop);
+    m_events->OnDropFiles(items);
 }
 
 void Win32DialogWindow::HandleCommand(int id, unsigned code)
@@ -283,6 +299,11 @@ void Win32DialogWindow::SetIcon(const Icon& icon, bool big)
 Icon Win32DialogWindow::GetIcon(bool big) const
 {
     return big ? m_bigIcon : m_smallIcon;
+}
+
+void Win32DialogWindow::DragAcceptFiles(bool accept)
+{
+    ::DragAcceptFiles(m_window, accept ? TRUE : FALSE);
 }
 
 bool Win32DialogWindow::IsIconic() const

@@ -34,6 +34,7 @@ public:
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
     void SetIcon(const Icon& icon, bool big) override;
     Icon GetIcon(bool big) const override;
+    void DragAcceptFiles(bool accept) override;
     bool IsIconic() const override;
     Size GetClientSize() const override;
     void InvalidateRect(const Rect& rect, bool erase) override;
@@ -61,6 +62,8 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void HandleCommand(int id, unsigned code);
+    // The paths of a WM_DROPFILES message, handed to the events; the drop's memory is freed.
+    void HandleDropFiles(HDROP drop);
     const ControlTemplate* FindControl(int id) const;
     LRESULT SendItem(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 

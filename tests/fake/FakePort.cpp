@@ -56,6 +56,18 @@ void FakeDialogWindow::AppendListStrings(int id, const std::vector<std::string_v
     list.insert(list.end(), strings.begin(), strings.end());
 }
 
+void FakeDialogWindow::DragAcceptFiles(bool accept)
+{
+    m_log.push_back(std::string("DragAcceptFiles ") + (accept ? "1" : "0"));
+    acceptsDrops = accept;
+}
+
+void FakeDialogWindow::Drop(const std::vector<std::string>& items)
+{
+    if (acceptsDrops)
+        events.OnDropFiles(items);
+}
+
 int FakeDialogWindow::GetListSelection(int id) const
 {
     const auto found = m_selection.find(id);

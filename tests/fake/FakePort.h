@@ -36,6 +36,7 @@ public:
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
     void SetIcon(const Platform::Icon& icon, bool big) override;
     Platform::Icon GetIcon(bool big) const override { return big ? m_bigIcon : m_smallIcon; }
+    void DragAcceptFiles(bool accept) override;
     bool IsIconic() const override { return iconic; }
     Platform::Size GetClientSize() const override { return clientSize; }
     void InvalidateRect(const Platform::Rect& rect, bool erase) override;
@@ -58,6 +59,8 @@ public:
     void Type(int id, std::string text) { m_texts[id] = std::move(text); }
     void Select(int id, int position) { m_selection[id] = position; }
     const std::vector<std::string>& ListStrings(int id) { return m_lists[id]; }
+    // The user drops these items on the window; nothing reaches the program unless the window accepts drops.
+    void Drop(const std::vector<std::string>& items);
 
     const Platform::DialogTemplate& dialogTemplate;
     Platform::IDialogEvents& events;
@@ -80,6 +83,7 @@ public:
     bool canComeToFront = true;
     std::map<unsigned, Platform::NotifyIconData> trayIcons; // the icons in the notification area, by id
     bool quitPosted = false;
+    bool acceptsDrops = false;
 
 private:
     CallLog& m_log;

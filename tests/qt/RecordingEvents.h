@@ -32,6 +32,14 @@ public:
         return 0;
     }
 
+    void OnDropFiles(const std::vector<std::string>& items) override
+    {
+        QStringList texts;
+        for (const std::string& item : items)
+            texts << QString::fromStdString(item);
+        calls << QStringLiteral("DropFiles %1").arg(texts.join(QLatin1Char('|')));
+    }
+
     static QString Message(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
     {
         return QStringLiteral("Message %1 %2 %3")

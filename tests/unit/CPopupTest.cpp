@@ -20,6 +20,7 @@ protected:
         void OnSysCommand(unsigned, std::intptr_t) override {}
         void OnPaint() override {}
         std::intptr_t OnMessage(unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
+        void OnDropFiles(const std::vector<std::string>&) override {}
     } events;
     Fake::FakeDialogWindow ownerWindow{dialogTemplate, events, system.log, title};
     Platform::IDialogWindow* owner = &ownerWindow;

@@ -85,7 +85,7 @@ TEST(DialogInit, AddsTheAboutItemSetsIconsAndShowsEmptyTexts)
     EXPECT_THAT(system.log, ElementsAre("AppendItem 1524 &Exit", "CreateDialogWindow 102 top", "SetItemText 1000 ",
                                         "SetItemText 1001 ", "SetItemText 1012 ", "AppendSystemMenuSeparator",
                                         "AppendSystemMenuItem 16 Quillrun 정보(&A)...", "SetIcon big resource:128",
-                                        "SetIcon small resource:128"));
+                                        "SetIcon small resource:128", "DragAcceptFiles 1"));
     EXPECT_EQ(dialog.OnQueryDragIcon(), Platform::Icon::FromResource(kIdMainIcon));
 }
 
@@ -588,5 +588,146 @@ TEST_F(BrowseTest, ChosenFolderFillsThePathAndEmptiesTheFolder)
     Click(kIdFindFolder);
     EXPECT_THAT(Calls("SetSelection"), ElementsAre("SetSelection ")); // the folder text of that time
 }
+
+struct DropCase {
+    const char* name;
+    std::vector<std::string> items;
+    std::string typedName;
+    std::string path;
+    std::string nameAfter;
+    std::string folder;
+};
+
+class DropTest : public DialogTest, public testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropTest, FillsTheFieldsAsTypedAndAddsNothing)
+{
+    Add("existing", "/bin/true");
+    window->Type(kIdName, GetParam().typedName);
+    window->Type(kIdPath, Native("/typed/path"));
+    window->Type(kIdParameter, "-typed");
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+
+    window->Drop(GetParam().items);
+
+    EXPECT_EQ(window->GetItemText(kIdPath), GetParam().path);
+    EXPECT_EQ(window->GetItemText(kIdName), GetParam().nameAfter);
+    EXPECT_EQ(window->GetItemText(kIdParameter), "-typed");
+    EXPECT_EQ(dialog.FolderText(), GetParam().folder);
+    EXPECT_THAT(Names(), ElementsAre("existing"));
+    EXPECT_THAT(window->messageBoxes, IsEmpty());
+
+    // Leaving the path field afterwards gives the same folder; Add takes what the fields hold.
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    EXPECT_EQ(dialog.FolderText(), GetParam().folder);
+    window->Type(kIdName, "dropped");
+    Click(kIdAdd);
+    ASSERT_EQ(dialog.Entries().size(), 2u);
+    const ShortcutEntry& added = dialog.Entries()[0];
+    EXPECT_STREQ(added.Name, "dropped");
+    EXPECT_EQ(added.Path, GetParam().path);
+    EXPECT_EQ(added.Folder, GetParam().folder);
+    EXPECT_STREQ(added.Parameter, "-typed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DropTest,
+    testing::Values(
+        DropCase{"File", {Native("/opt/tools/run.sh")}, "", Native("/opt/tools/run.sh"), "run", Native("/opt/tools/")},
+        DropCase{"FileKeepsATypedName",
+                 {Native("/opt/tools/run.sh")},
+                 "mine",
+                 Native("/opt/tools/run.sh"),
+                 "mine",
+                 Native("/opt/tools/")},
+        DropCase{"Folder", {Native("/srv/data")}, "", Native("/srv/data"), "data", Native("/srv/")},
+        DropCase{"UrlHasNoFolder",
+                 {"https://example.org/docs/index.html"},
+                 "",
+                 "https://example.org/docs/index.html",
+                 "example.org",
+                 ""},
+        DropCase{"SeveralTakesTheFirst",
+                 {Native("/a/one.sh"), Native("/b/two.sh")},
+                 "",
+                 Native("/a/one.sh"),
+                 "one",
+                 Native("/a/")}),
+    [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, NothingDroppedChangesNothing)
+{
+    window->Type(kIdPath, Native("/typed/path"));
+    system.log.clear();
+    window->Drop({});
+    EXPECT_THAT(system.log, IsEmpty());
+    EXPECT_EQ(window->GetItemText(kIdPath), Native("/typed/path"));
+}
+
+#ifndef _WIN32
+
+class DesktopEntryDropTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        m_folder = std::filesystem::path(testing::TempDir()) / "quillrun-drop-test";
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::filesystem::path path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    std::filesystem::path m_folder;
+};
+
+TEST_F(DesktopEntryDropTest, FillsNameProgramParametersAndItsFolder)
+{
+    const std::string entry = Write("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n"
+                                                      "Exec=/opt/editor/bin/edit --new-window \"my notes\" %U\n"
+                                                      "Path=/srv/work\n");
+    window->Type(kIdName, "typed name");
+    window->Drop({entry, Native("/ignored/second")});
+
+    EXPECT_EQ(window->GetItemText(kIdName), "Editor");
+    EXPECT_EQ(window->GetItemText(kIdPath), "/opt/editor/bin/edit");
+    EXPECT_EQ(window->GetItemText(kIdParameter), "--new-window 'my notes'");
+    EXPECT_EQ(dialog.FolderText(), "/srv/work");
+    // The Path key stays when the focus leaves the path field, as clicking Add makes it do.
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    Click(kIdAdd);
+    ASSERT_EQ(dialog.Entries().size(), 1u);
+    EXPECT_STREQ(dialog.Entries()[0].Folder, "/srv/work");
+    EXPECT_STREQ(dialog.Entries()[0].Parameter, "--new-window 'my notes'");
+
+    // Without a Path key, the folder is the one the program's path gives.
+    window->Drop({Write("plain.desktop", "[Desktop Entry]\nType=Application\nName=P\nExec=/usr/lib/p/run\n")});
+    EXPECT_EQ(dialog.FolderText(), "/usr/lib/p/");
+    EXPECT_EQ(window->GetItemText(kIdParameter), "");
+}
+
+TEST_F(DesktopEntryDropTest, AMalformedEntryFillsNothingAndSaysWhy)
+{
+    const std::string entry =
+        Write("broken.desktop", "[Desktop Entry]\nType=Application\nName=Broken\nExec=tool \"open\n");
+    Fill("typed name", Native("/typed/path"), "-typed");
+    dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
+    system.log.clear();
+
+    window->Drop({entry});
+
+    EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|바탕 화면 항목을 읽을 수 없습니다.\n\n" + entry +
+                                                  "\n\nExec 키의 따옴표가 닫히지 않았습니다."));
+    EXPECT_THAT(Calls("SetItemText"), IsEmpty());
+    EXPECT_EQ(dialog.PathText(), Native("/typed/path"));
+    EXPECT_EQ(dialog.FolderText(), Native("/typed/"));
+    EXPECT_THAT(dialog.Entries(), IsEmpty());
+}
+
+#endif
 
 } // namespace
