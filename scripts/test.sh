@@ -10,6 +10,26 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 jobs=$(nproc)
 
+# The sanitized builds' unit tests: each shard of the cases in one process, a shard a core, in the folder CTest would
+# run them in. A sanitized process takes about a second to start, which, once a case, was most of these stages' time.
+run_unit_tests() { # BUILD_DIR
+    local dir=$1/tests shard status=0 pids=()
+    for ((shard = 0; shard < jobs; shard++)); do
+        (cd "$dir" && GTEST_SHARD_INDEX=$shard GTEST_TOTAL_SHARDS=$jobs timeout 1200 ./quillrun_unit_tests \
+            >"shard-$shard.log" 2>&1) &
+        pids+=($!)
+    done
+    for shard in "${!pids[@]}"; do
+        if ! wait "${pids[$shard]}"; then
+            status=1
+            tail -n 80 "$dir/shard-$shard.log"
+        fi
+        grep -E '^\[(==========|  PASSED  |  FAILED  )\]' "$dir/shard-$shard.log" || true
+    done
+    [ "$status" -eq 0 ] || echo "FAIL: the unit tests in $1 failed; each shard's output is in $dir/shard-*.log" >&2
+    return "$status"
+}
+
 echo "== format"
 scripts/check-format.sh
 
@@ -28,13 +48,13 @@ echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_BUILD_GUI=OFF \
   -DQUILLRUN_WERROR=$werror -DQUILLRUN_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+run_unit_tests build-asan
 
 echo "== unit tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_BUILD_GUI=OFF \
   -DQUILLRUN_WERROR=$werror -DQUILLRUN_SANITIZE=thread >/dev/null
 cmake --build build-tsan
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" run_unit_tests build-tsan
 
 echo "== Windows build under Wine"
 # The program, its libraries and their tests cross-built with mingw-w64 for 64-bit Windows, run under Wine.
