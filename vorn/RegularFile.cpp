@@ -165,7 +165,17 @@ int OpenRegularFileForReading(const std::string& path, LinkPolicy links)
 
 int OpenOwnFileForAppending(const std::string& path)
 {
-    return OpenRegular(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+    const int file = OpenRegular(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+    if (file < 0)
+        return -1;
+    // A file someone else planted at the name, writable by all, would take what the program writes.
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || status.st_uid != ::geteuid()) {
+        ::close(file);
+        errno = EACCES;
+        return -1;
+    }
+    return file;
 }
 
 void CloseFile(int file)

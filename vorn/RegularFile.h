@@ -21,7 +21,8 @@ int OpenRegularFileForReading(const std::string& path, LinkPolicy links);
 // The same as a C stream, for libraries that read from one; nullptr when it cannot be opened. Closed with fclose.
 std::FILE* OpenRegularFileStream(const std::string& path, LinkPolicy links);
 // Opens a file of the program's own for appending, never through a symbolic link, creating it readable and
-// writable by the user alone; -1 when it cannot be opened or is not a regular file.
+// writable by the user alone; -1 when it cannot be opened, is not a regular file, or (POSIX) belongs to another
+// user.
 int OpenOwnFileForAppending(const std::string& path);
 // Reads the regular file at `path` whole into `bytes`; false when it cannot be opened or read, or holds more than
 // `maxSize` bytes.

@@ -11,6 +11,7 @@
 #include "tests/unit/HangGuard.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -244,6 +245,19 @@ TEST_F(LogFileAtAPlantedName, AFifoIsNotWaitedOn)
     Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, m_folder);
     file.Write(g_now, "Load Failed CFG. /x");
     ExpectLost(file);
+}
+
+TEST_F(LogFileAtAPlantedName, AnotherUsersFileIsNotAppendedTo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user takes root";
+    std::ofstream(m_logName) << "planted\n";
+    ASSERT_EQ(::chmod(m_logName.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(m_logName.c_str(), 65534, 65534), 0);
+    Vorn::CLogFile file("Quillrun", "err", LogRotation::Day, m_folder);
+    file.Write(g_now, "Load Failed CFG. /home/user/secret.xml");
+    ExpectLost(file);
+    EXPECT_EQ(Contents(m_logName), "planted\n");
 }
 
 TEST_F(CLogFileTest, NewLogFilesAreTheUsersAlone)
