@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the unit, front-end and end-to-end tests of the normal build, then the
-# unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer, and for Windows
-# under Wine; then fuzzes the list-file and record readers for a bounded time.
+# Sets up, builds and runs every test: the unit, front-end and end-to-end tests of the normal build (X11 and
+# Wayland), the Debian package installed and started, then the unit tests again under AddressSanitizer with
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer, and for Windows under Wine; then fuzzes the list-file and
+# record readers for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
