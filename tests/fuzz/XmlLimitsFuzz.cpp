@@ -2,6 +2,7 @@
 // Holds the check before parsing against the parser itself: whatever text the check lets through, the tree
 // TinyXML builds from it stays within the limits, in either encoding. Small limits, so that the fuzzer reaches
 // them with small inputs.
+#include "tests/unit/TinyXmlShape.h"
 #include "vorn/XmlLimits.h"
 
 #include <tinyxml.h>
@@ -16,24 +17,6 @@ namespace {
 
 constexpr Vorn::XmlLimits kLimits{.depth = 6, .elements = 24, .nodes = 64, .attributes = 4};
 
-void Measure(const TiXmlNode& parent, size_t level, Vorn::XmlLimits& shape)
-{
-    for (const TiXmlNode* node = parent.FirstChild(); node; node = node->NextSibling()) {
-        ++shape.nodes;
-        const TiXmlElement* element = node->ToElement();
-        if (!element)
-            continue;
-        ++shape.elements;
-        shape.depth = std::max(shape.depth, level);
-        size_t attributes = 0;
-        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
-            ++attributes;
-        shape.nodes += attributes;
-        shape.attributes = std::max(shape.attributes, attributes);
-        Measure(*element, level + 1, shape);
-    }
-}
-
 void Check(const std::string& text, Vorn::XmlEncoding encoding, TiXmlEncoding parserEncoding)
 {
     if (!Vorn::FitsXmlLimits(text.c_str(), kLimits, encoding))
@@ -41,7 +24,7 @@ void Check(const std::string& text, Vorn::XmlEncoding encoding, TiXmlEncoding pa
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, parserEncoding);
     Vorn::XmlLimits shape;
-    Measure(document, 1, shape);
+    TestSupport::MeasureTree(document, 1, shape);
     if (shape.depth > kLimits.depth || shape.elements > kLimits.elements || shape.nodes > kLimits.nodes ||
         shape.attributes > kLimits.attributes) {
         std::fprintf(stderr, "let through: depth %zu, elements %zu, nodes %zu, attributes %zu\n", shape.depth,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/XmlLimits.h"
+#include "tests/unit/TinyXmlShape.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -18,25 +19,6 @@ std::string Repeated(const std::string& text, int times)
     for (int i = 0; i < times; ++i)
         repeated += text;
     return repeated;
-}
-
-// The shape of what TinyXML built below `parent`, its elements at `level`.
-void Measure(const TiXmlNode& parent, size_t level, XmlLimits& shape)
-{
-    for (const TiXmlNode* node = parent.FirstChild(); node; node = node->NextSibling()) {
-        ++shape.nodes;
-        const TiXmlElement* element = node->ToElement();
-        if (!element)
-            continue;
-        ++shape.elements;
-        shape.depth = std::max(shape.depth, level);
-        size_t attributes = 0;
-        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
-            ++attributes;
-        shape.nodes += attributes;
-        shape.attributes = std::max(shape.attributes, attributes);
-        Measure(*element, level + 1, shape);
-    }
 }
 
 TiXmlEncoding ParserEncoding(XmlEncoding encoding)
@@ -63,7 +45,7 @@ TEST_P(XmlLimitsShapeTest, CountsExactlyWhatTheParserBuilds)
     document.Parse(sample.text.c_str(), nullptr, ParserEncoding(sample.encoding));
     ASSERT_FALSE(document.Error()) << document.ErrorDesc();
     XmlLimits shape;
-    Measure(document, 1, shape);
+    TestSupport::MeasureTree(document, 1, shape);
     EXPECT_EQ(shape.elements, sample.elements);
     EXPECT_EQ(shape.nodes, sample.nodes);
 
