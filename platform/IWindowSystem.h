@@ -5,6 +5,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/IDialogEvents.h"
 #include "platform/IDialogWindow.h"
+#include "platform/IGlobalHotkey.h"
 #include "platform/IPopupMenu.h"
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
     virtual std::unique_ptr<IPopupMenu> CreatePopupMenu() = 0;
     // The standard size of a large icon.
     virtual Size GetStandardIconSize() const = 0;
+    // The desktop-wide key of this window system; null where it has none.
+    virtual std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() { return nullptr; }
 };
 
 } // namespace Platform

@@ -1,0 +1,45 @@
+# SPDX-License-Identifier: MIT
+# What the end-to-end scripts share, sourced at their top after their arguments are read:
+#   . "$(dirname "$0")/preamble.sh"
+# It runs the script again on a virtual X display of its own unless QUILLRUN_E2E_NO_DISPLAY=1 (a Wayland script
+# sets up its own compositor), makes a scratch folder `$work` with a private runtime folder (so no other test's copy
+# answers the single-instance look-up), and gives:
+#   fail MESSAGE...          says why, keeps a screenshot in $shots (when set), ends with status 1
+#   wait_for SECONDS CMD...  runs CMD every 50 ms until it succeeds; false when it never did
+#   track PID                the process is killed when the script ends
+#   visible_window NAME      the id of a visible X window whose name is exactly NAME, or nothing
+set -euo pipefail
+[ -z "${QUILLRUN_E2E_TRACE:-}" ] || set -x
+
+if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ] && [ "${QUILLRUN_E2E_NO_DISPLAY:-}" != 1 ]; then
+    export QUILLRUN_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work"
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+e2e_pids=()
+e2e_cleanup() {
+    for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+track() { e2e_pids+=("$@"); }
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${shots:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        mkdir -p "$shots" && import -window root "$shots/failure.png" 2>/dev/null || true
+    fi
+    exit 1
+}
+wait_for() { # seconds, command...
+    local limit=$1 i
+    shift
+    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
