@@ -48,7 +48,7 @@ wine_reg 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y
 # Every Wine process runs under CTest's time-out. A prefix's windows all live on the display of the Wine process that
 # made its desktop: the tests that make windows on a virtual display of their own run last, in a Wine session of
 # their own, once the session of the tests without a display has ended.
-window_tests='^win32\.DialogWindowTests$'
+window_tests='^win32\.WindowTests$'
 timeout 900 ctest --test-dir "$build" --output-on-failure -j 2 --timeout 120 -E "$window_tests"
 timeout 60 "$wineserver" -w
 timeout 300 ctest --test-dir "$build" --output-on-failure --timeout 120 -R "$window_tests"

@@ -2,6 +2,7 @@
 #include "platform/win32/Win32WindowSystem.h"
 
 #include "platform/win32/Win32DialogWindow.h"
+#include "platform/win32/Win32GlobalHotkey.h"
 #include "platform/win32/Win32PopupMenu.h"
 #include "platform/win32/Win32Text.h"
 
@@ -33,6 +34,14 @@ std::unique_ptr<IPopupMenu> Win32WindowSystem::CreatePopupMenu()
     if (!menu->Handle())
         return nullptr;
     return menu;
+}
+
+std::unique_ptr<IGlobalHotkey> Win32WindowSystem::CreateGlobalHotkey()
+{
+    auto hotkey = std::make_unique<Win32GlobalHotkey>();
+    if (!hotkey->Handle())
+        return nullptr;
+    return hotkey;
 }
 
 Size Win32WindowSystem::GetStandardIconSize() const

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window system on Windows: dialog windows from the program's dialog resources, their modal runs, popup menus,
-// the message-box caption.
+// the message-box caption, the desktop-wide key.
 #pragma once
 
 #include "platform/IWindowSystem.h"
@@ -17,6 +17,7 @@ public:
     int RunModal(IDialogWindow& window) override;
     std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
     Size GetStandardIconSize() const override;
+    std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
 
     const std::wstring& ApplicationTitle() const { return m_title; }
 
