@@ -12,6 +12,8 @@
 #include <QDBusPendingReply>
 #include <QXmlStreamReader>
 
+#include <atomic>
+
 namespace Platform::detail {
 
 // One shortcut as the portal passes it: its id and its properties, D-Bus type (sa{sv}).
@@ -129,6 +131,14 @@ QString RequestPath(const QDBusConnection& bus, const QString& token)
     return kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
+// Requests and sessions are named by the caller's connection and a token: every key of the process shares the
+// connection, so the tokens count for the whole process.
+QString NewToken(const QString& prefix)
+{
+    static std::atomic<unsigned> s_tokens{0};
+    return prefix + QString::number(++s_tokens);
+}
+
 QString PathOf(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
@@ -216,7 +226,7 @@ void QtPortalHotkey::OnIntrospected(unsigned generation, const QDBusMessage& rep
 void QtPortalHotkey::CreateSession(unsigned generation)
 {
     QVariantMap options;
-    options.insert(QStringLiteral("session_handle_token"), QStringLiteral("quillrun_session%1").arg(++m_tokens));
+    options.insert(QStringLiteral("session_handle_token"), NewToken(QStringLiteral("quillrun_session")));
     CallWithRequest(Step::CreateSession, generation, QStringLiteral("CreateSession"), {}, std::move(options));
 }
 
@@ -234,7 +244,7 @@ void QtPortalHotkey::CallWithRequest(Step step, unsigned generation, const QStri
                                      const QVariantList& arguments, QVariantMap options)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = QStringLiteral("quillrun%1").arg(++m_tokens);
+    const QString token = NewToken(QStringLiteral("quillrun"));
     options.insert(QStringLiteral("handle_token"), token);
     const QString expected = RequestPath(bus, token);
     Listen(expected, true);

@@ -61,7 +61,6 @@ private:
     std::function<void(const HotkeyStatus&)> m_settled;
     // Each Bind and Unbind starts a new generation; answers to an older one are dropped.
     unsigned m_generation = 0;
-    unsigned m_tokens = 0;
     QHash<QString, Request> m_requests;
     QString m_session;
     bool m_bound = false;

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void declinedOrFailedAnswers_data();
     void declinedOrFailedAnswers();
     void aNewKeyReplacesTheOldSession();
+    void aSessionOpenedForAReplacedKeyIsClosed();
+    void eachKeyHearsItsOwnSessionOnly();
     void unbindClosesTheSession();
     // With the portal but no backend for the interface on this desktop.
     void portalWithoutShortcutsIsUnsupported();
@@ -74,6 +76,7 @@ private Q_SLOTS:
 private:
     QVariant Control(const QString& method, const QVariant& argument = {});
     bool FakeRuns();
+    void Flush();
 };
 
 void QtPortalHotkeyTest::triggerText_data()
@@ -159,12 +162,26 @@ bool QtPortalHotkeyTest::FakeRuns()
     return bus.isConnected() && bus.interface()->isServiceRegistered(kFakeService).value();
 }
 
+// Delivers whatever the portal sent before: its answer to a call comes after all of it.
+void QtPortalHotkeyTest::Flush()
+{
+    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
+                          QStringLiteral("/org/freedesktop/portal/desktop"),
+                          QStringLiteral("org.freedesktop.DBus.Properties"));
+    QVERIFY(portal
+                .call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                      QStringLiteral("version"))
+                .type() == QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+}
+
 void QtPortalHotkeyTest::init()
 {
     if (!FakeRuns())
         return;
     QVERIFY(Control(QStringLiteral("SetAnswer"), QStringLiteral("accept")).isValid());
     QVERIFY(Control(QStringLiteral("SetSettled"), QString()).isValid());
+    QVERIFY(Control(QStringLiteral("Hold"), false).isValid());
 }
 
 void QtPortalHotkeyTest::boundKeyIsTheOneTheDesktopSettledOn_data()
@@ -219,16 +236,9 @@ void QtPortalHotkeyTest::eachActivationPressesOnce()
         QCOMPARE(Control(QStringLiteral("Activate"), QStringLiteral("find")).toUInt(), 1u);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.pressed, activation, kAnswerWaitMs);
     }
-    // A shortcut of another id is not ours; the portal's answer to a later call comes after anything it sent before.
-    QCOMPARE(Control(QStringLiteral("Activate"), QStringLiteral("other")).toUInt(), 0u);
-    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
-                          QStringLiteral("/org/freedesktop/portal/desktop"),
-                          QStringLiteral("org.freedesktop.DBus.Properties"));
-    QVERIFY(portal
-                .call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-                      QStringLiteral("version"))
-                .type() == QDBusMessage::ReplyMessage);
-    QCoreApplication::processEvents();
+    // A shortcut of another id is not ours.
+    QCOMPARE(Control(QStringLiteral("Activate"), QStringLiteral("other")).toUInt(), 1u);
+    Flush();
     QCOMPARE(recorder.pressed, 3);
     QCOMPARE(recorder.settled.size(), size_t(1));
 }
@@ -275,6 +285,51 @@ void QtPortalHotkeyTest::aNewKeyReplacesTheOldSession()
     QTRY_COMPARE_WITH_TIMEOUT(second.pressed, 1, kAnswerWaitMs);
     QCOMPARE(first.pressed, 0);
     QVERIFY(first.settled.empty());
+}
+
+void QtPortalHotkeyTest::aSessionOpenedForAReplacedKeyIsClosed()
+{
+    QVERIFY2(FakeRuns(), "run by run_with_portal.sh with the fake backend");
+    QtPortalHotkey hotkey(QStringLiteral("quillrun"));
+    Recorder first;
+    Recorder second;
+    QVERIFY(Control(QStringLiteral("Hold"), true).isValid());
+    first.Bind(hotkey, kCtrlAltSpace);
+    QTRY_COMPARE_WITH_TIMEOUT(Control(QStringLiteral("HeldSessions")).toUInt(), 1u, kAnswerWaitMs);
+    second.Bind(hotkey, Hotkey{Hotkey::kSuper, "F2"});
+    QTRY_COMPARE_WITH_TIMEOUT(Control(QStringLiteral("HeldSessions")).toUInt(), 2u, kAnswerWaitMs);
+    // Both sessions open at once; the first key's is closed when its answer comes.
+    QVERIFY(Control(QStringLiteral("Hold"), false).isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(second.settled.size(), size_t(1), kAnswerWaitMs);
+    QCOMPARE(second.settled[0].state, State::Bound);
+    QCOMPARE(QString::fromStdString(second.settled[0].key), QStringLiteral("Super+F2"));
+    QTRY_COMPARE_WITH_TIMEOUT(Control(QStringLiteral("OpenSessions")).toUInt(), 1u, kAnswerWaitMs);
+
+    QCOMPARE(Control(QStringLiteral("Activate"), QStringLiteral("find")).toUInt(), 1u);
+    QTRY_COMPARE_WITH_TIMEOUT(second.pressed, 1, kAnswerWaitMs);
+    Flush();
+    QCOMPARE(second.pressed, 1);
+    QCOMPARE(first.pressed, 0);
+    QVERIFY(first.settled.empty());
+}
+
+void QtPortalHotkeyTest::eachKeyHearsItsOwnSessionOnly()
+{
+    QVERIFY2(FakeRuns(), "run by run_with_portal.sh with the fake backend");
+    QtPortalHotkey one(QStringLiteral("quillrun"));
+    QtPortalHotkey other(QStringLiteral("quillrun"));
+    Recorder oneRecorder;
+    Recorder otherRecorder;
+    oneRecorder.Bind(one, kCtrlAltSpace);
+    otherRecorder.Bind(other, kCtrlAltSpace);
+    QTRY_COMPARE_WITH_TIMEOUT(oneRecorder.settled.size() + otherRecorder.settled.size(), size_t(2), kAnswerWaitMs);
+
+    // The portal sends both activations to this connection: each key takes its own session's.
+    QCOMPARE(Control(QStringLiteral("Activate"), QStringLiteral("find")).toUInt(), 2u);
+    QTRY_COMPARE_WITH_TIMEOUT(oneRecorder.pressed + otherRecorder.pressed, 2, kAnswerWaitMs);
+    Flush();
+    QCOMPARE(oneRecorder.pressed, 1);
+    QCOMPARE(otherRecorder.pressed, 1);
 }
 
 void QtPortalHotkeyTest::unbindClosesTheSession()

@@ -4,7 +4,10 @@
 # sessions and bindings here. What it answers is set through its control interface:
 #   SetAnswer(s)          "accept" (the default), "decline" (the user cancelled) or "fail" (response 2)
 #   SetSettled(s)         the trigger description it reports; empty echoes the preferred trigger
-#   Activate(s)           Activated, then Deactivated, for the shortcut of that id in every open session
+#   Activate(s) -> u      Activated, then Deactivated, for that id in every open session, bound there or not;
+#                         gives the number of sessions
+#   Hold(b)               true: sessions asked for from now on are answered only when it is called with false
+#   HeldSessions() -> u   sessions waiting for that
 #   LastBinding() -> (sss) the id, description and preferred trigger of the last shortcut bound
 #   OpenSessions() -> u   sessions created and not closed
 # Usage: fake_global_shortcuts.py BUS_NAME
@@ -48,11 +51,19 @@ class Backend(dbus.service.Object):
         self.answer = "accept"
         self.settled = ""
         self.last_binding = ("", "", "")
+        self.holding = False
+        self.held = []
 
-    @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
-    def CreateSession(self, handle, session_handle, app_id, options):
-        self.sessions[str(session_handle)] = Session(self, self.bus, session_handle)
-        return dbus.UInt32(0), dbus.Dictionary({"session_handle": dbus.String(session_handle)}, signature="sv")
+    @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}",
+                         async_callbacks=("reply", "error"))
+    def CreateSession(self, handle, session_handle, app_id, options, reply, error):
+        def answer():
+            self.sessions[str(session_handle)] = Session(self, self.bus, session_handle)
+            reply(dbus.UInt32(0), dbus.Dictionary({"session_handle": dbus.String(session_handle)}, signature="sv"))
+        if self.holding:
+            self.held.append(answer)
+        else:
+            answer()
 
     @dbus.service.method(IMPL, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}")
     def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
@@ -112,17 +123,26 @@ class Control(dbus.service.Object):
     def SetSettled(self, trigger):
         self.backend.settled = str(trigger)
 
+    @dbus.service.method(CONTROL, in_signature="b", out_signature="")
+    def Hold(self, holding):
+        self.backend.holding = bool(holding)
+        if not holding:
+            held, self.backend.held = self.backend.held, []
+            for answer in held:
+                answer()
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="u")
+    def HeldSessions(self):
+        return dbus.UInt32(len(self.backend.held))
+
     @dbus.service.method(CONTROL, in_signature="s", out_signature="u")
     def Activate(self, shortcut_id):
-        delivered = 0
         stamp = dbus.UInt64(int(time.monotonic() * 1000))
-        for path, session in list(self.backend.sessions.items()):
-            if shortcut_id in session.shortcuts:
-                empty = dbus.Dictionary({}, signature="sv")
-                self.backend.Activated(dbus.ObjectPath(path), shortcut_id, stamp, empty)
-                self.backend.Deactivated(dbus.ObjectPath(path), shortcut_id, stamp, empty)
-                delivered += 1
-        return dbus.UInt32(delivered)
+        empty = dbus.Dictionary({}, signature="sv")
+        for path in self.backend.sessions:
+            self.backend.Activated(dbus.ObjectPath(path), shortcut_id, stamp, empty)
+            self.backend.Deactivated(dbus.ObjectPath(path), shortcut_id, stamp, empty)
+        return dbus.UInt32(len(self.backend.sessions))
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="sss")
     def LastBinding(self):
