@@ -72,9 +72,12 @@ private Q_SLOTS:
     void portalWithoutShortcutsIsUnsupported();
     // With no portal on the bus.
     void noPortalIsUnsupported();
+    // With a newer portal's host registry.
+    void theDesktopEntryIsRegisteredFirst();
 
 private:
     QVariant Control(const QString& method, const QVariant& argument = {});
+    QVariant ControlPortal(const QString& method, const QVariant& argument = {});
     bool FakeRuns();
     void Flush();
 };
@@ -143,9 +146,11 @@ void QtPortalHotkeyTest::settingsForm()
         QCOMPARE(QString::fromStdString(Platform::detail::FormatHotkey(*key)), settings);
 }
 
-QVariant QtPortalHotkeyTest::Control(const QString& method, const QVariant& argument)
+namespace {
+
+QVariant CallFake(const QString& service, const QString& interface, const QString& method, const QVariant& argument)
 {
-    QDBusInterface fake(kFakeService, kFakePath, kFakeInterface);
+    QDBusInterface fake(service, kFakePath, interface);
     const QDBusMessage reply = argument.isValid() ? fake.call(method, argument) : fake.call(method);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qWarning() << "the fake backend refused" << method << reply.errorMessage();
@@ -154,6 +159,19 @@ QVariant QtPortalHotkeyTest::Control(const QString& method, const QVariant& argu
     // A call that gives nothing back (an empty list, or one invalid value) answers true: it was done.
     const QVariant value = reply.arguments().value(0);
     return value.isValid() ? value : QVariant(true);
+}
+
+} // namespace
+
+QVariant QtPortalHotkeyTest::Control(const QString& method, const QVariant& argument)
+{
+    return CallFake(kFakeService, kFakeInterface, method, argument);
+}
+
+QVariant QtPortalHotkeyTest::ControlPortal(const QString& method, const QVariant& argument)
+{
+    return CallFake(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("org.quillrun.test.FakePortal"),
+                    method, argument);
 }
 
 bool QtPortalHotkeyTest::FakeRuns()
@@ -379,6 +397,26 @@ void QtPortalHotkeyTest::noPortalIsUnsupported()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.settled.size(), size_t(1), kAnswerWaitMs);
     QCOMPARE(recorder.settled[0].state, State::Unsupported);
     QVERIFY(!recorder.settled[0].reason.empty());
+}
+
+void QtPortalHotkeyTest::theDesktopEntryIsRegisteredFirst()
+{
+    QVERIFY2(ControlPortal(QStringLiteral("RegisteredIds")).isValid(), "run by run_with_portal.sh with a newer portal");
+    QtPortalHotkey hotkey(QStringLiteral("quillrun"));
+    Recorder recorder;
+    recorder.Bind(hotkey, kCtrlAltSpace);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.settled.size(), size_t(1), kAnswerWaitMs);
+    QCOMPARE(recorder.settled[0].state, State::Bound);
+    QCOMPARE(QString::fromStdString(recorder.settled[0].key), QStringLiteral("Ctrl+Alt+Space"));
+    QCOMPARE(ControlPortal(QStringLiteral("RegisteredIds")).toStringList(), QStringList{QStringLiteral("quillrun")});
+
+    // The portal refuses to register the connection again; the next key is had all the same.
+    recorder.Bind(hotkey, Hotkey{Hotkey::kCtrl, "F3"});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.settled.size(), size_t(2), kAnswerWaitMs);
+    QCOMPARE(recorder.settled[1].state, State::Bound);
+    QCOMPARE(QString::fromStdString(recorder.settled[1].key), QStringLiteral("Ctrl+F3"));
+    QCOMPARE(ControlPortal(QStringLiteral("Activate"), QStringLiteral("find")).toUInt(), 1u);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.pressed, 1, kAnswerWaitMs);
 }
 
 QTEST_MAIN(QtPortalHotkeyTest)

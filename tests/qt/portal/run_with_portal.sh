@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs a test program on a session bus of its own, in one of three scenes:
+# Runs a test program on a session bus of its own, in one of these scenes:
 #   shortcuts      the real desktop portal service with the fake GlobalShortcuts backend for this desktop
 #   no-shortcuts   the real portal with a backend for this desktop that has no GlobalShortcuts
 #   no-portal      no portal on the bus, none that the bus could start
+#   newer-portal   a fake of a newer portal that wants the program's app id first (none of the real ones)
 # Usage: run_with_portal.sh SCENE TEST_PROGRAM [ARGUMENTS...]
 set -euo pipefail
 [ -z "${QUILLRUN_TEST_TRACE:-}" ] || set -x
@@ -15,13 +16,13 @@ backend=org.freedesktop.impl.portal.desktop.quillrunfake
 desktop=quillruntest
 
 case "$scene" in
-shortcuts | no-shortcuts | no-portal) ;;
+shortcuts | no-shortcuts | no-portal | newer-portal) ;;
 *) echo "unknown scene: $scene" >&2; exit 2 ;;
 esac
 
 if [ "${QUILLRUN_PORTAL_SCENE:-}" != "$scene" ]; then
     if [ "$scene" != no-portal ]; then
-        [ -x "$portal" ] || { echo "FAIL: $portal is missing (scripts/setup.sh)" >&2; exit 1; }
+        [ "$scene" = newer-portal ] || [ -x "$portal" ] || { echo "FAIL: $portal is missing (scripts/setup.sh)" >&2; exit 1; }
         /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null ||
             { echo "FAIL: python3-dbus or python3-gi is missing (scripts/setup.sh)" >&2; exit 1; }
     fi
@@ -39,7 +40,7 @@ if [ "${QUILLRUN_PORTAL_SCENE:-}" != "$scene" ]; then
     # The portal starts the permission store and the document portal by D-Bus activation; a bus without a portal
     # must not be able to start one.
     service_dirs="<standard_session_servicedirs/>"
-    [ "$scene" != no-portal ] || service_dirs=""
+    [ "$scene" != no-portal ] && [ "$scene" != newer-portal ] || service_dirs=""
     cat >"$work/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -87,7 +88,11 @@ wait_for_owner() { # name, what
     return 1
 }
 
-if [ "$scene" != no-portal ]; then
+if [ "$scene" = newer-portal ]; then
+    /usr/bin/python3 "$here/fake_newer_portal.py" >"$work/portal.log" 2>&1 &
+    pids+=($!)
+    wait_for_owner org.freedesktop.portal.Desktop "the fake portal"
+elif [ "$scene" != no-portal ]; then
     /usr/bin/python3 "$here/fake_global_shortcuts.py" "$backend" >"$work/backend.log" 2>&1 &
     pids+=($!)
     wait_for_owner "$backend" "the fake backend"
