@@ -27,7 +27,7 @@ if [ "${QUILLRUN_PORTAL_SCENE:-}" != "$scene" ]; then
             { echo "FAIL: python3-dbus or python3-gi is missing (scripts/setup.sh)" >&2; exit 1; }
     fi
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    trap 'rm -rf "$work" 2>/dev/null || true' EXIT
     mkdir -m 700 "$work/run"
     mkdir -p "$work/share/xdg-desktop-portal/portals" "$work/home"
     # The portal reads its backends from XDG_DESKTOP_PORTAL_DIR (1.16) or below XDG_DATA_DIRS (later versions).
@@ -37,10 +37,8 @@ if [ "${QUILLRUN_PORTAL_SCENE:-}" != "$scene" ]; then
     [ "$scene" != no-shortcuts ] || interface=org.freedesktop.impl.portal.Inhibit
     printf '[portal]\nDBusName=%s\nInterfaces=%s;\nUseIn=%s\n' "$backend" "$interface" "$desktop" \
         >"$work/share/xdg-desktop-portal/portals/quillrun-fake.portal"
-    # The portal starts the permission store and the document portal by D-Bus activation; a bus without a portal
-    # must not be able to start one.
-    service_dirs="<standard_session_servicedirs/>"
-    [ "$scene" != no-portal ] && [ "$scene" != newer-portal ] || service_dirs=""
+    # The bus starts nothing: no portal where there should be none, and none of the services a portal would start
+    # by D-Bus activation (the document portal's FUSE mount among them), which the key needs none of.
     cat >"$work/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -53,7 +51,6 @@ if [ "${QUILLRUN_PORTAL_SCENE:-}" != "$scene" ]; then
     <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
-  $service_dirs
 </busconfig>
 CONF
     status=0
