@@ -173,12 +173,12 @@ void QtPortalHotkey::Bind(const Hotkey& key, std::function<void()> pressed,
     m_pressed = std::move(pressed);
     m_settled = std::move(settled);
     m_trigger = QString::fromStdString(detail::ToPortalTrigger(key));
-    m_requested = QString::fromStdString(detail::FormatHotkey(key));
     const unsigned generation = m_generation;
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        Settle(StatusOf(HotkeyStatus::State::Unsupported, bus.lastError().message()));
+        Settle(
+            StatusOf(HotkeyStatus::State::Unsupported, QStringLiteral("no session bus: ") + bus.lastError().message()));
         return;
     }
     QDBusMessage introspect = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
@@ -363,8 +363,11 @@ void QtPortalHotkey::OnShortcutsBound(uint response, const QVariantMap& results)
 
 void QtPortalHotkey::OnActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
 {
-    if (m_bound && session.path() == m_session && id == kShortcutId && m_pressed)
-        m_pressed();
+    if (!m_bound || session.path() != m_session || id != kShortcutId || !m_pressed)
+        return;
+    // The call may give the key back, which lets go of the function being called.
+    const std::function<void()> pressed = m_pressed;
+    pressed();
 }
 
 void QtPortalHotkey::Settle(HotkeyStatus status)

@@ -56,7 +56,6 @@ private:
 
     QString m_appId;
     QString m_trigger;
-    QString m_requested;
     std::function<void()> m_pressed;
     std::function<void(const HotkeyStatus&)> m_settled;
     // Each Bind and Unbind starts a new generation; answers to an older one are dropped.
