@@ -133,15 +133,13 @@ std::string FormatHotkey(const Hotkey& key)
 
 std::optional<Hotkey> ParseTriggerDescription(std::string_view description)
 {
+    // Modifiers up to the last "+", then the key. The plus key itself ("Ctrl++") leaves an empty modifier name,
+    // which the settings cannot name either.
     Hotkey key;
-    while (true) {
-        const size_t plus = description.find('+');
-        // A last part that is empty is the plus key, which the settings cannot name.
-        if (plus == std::string_view::npos)
-            break;
-        const std::string_view part = Trimmed(description.substr(0, plus));
+    for (size_t plus = description.find('+'); plus != std::string_view::npos; plus = description.find('+')) {
+        const std::string_view name = Trimmed(description.substr(0, plus));
         const auto modifier = std::ranges::find_if(
-            kModifierNames, [part](const ModifierName& known) { return SameLetters(part, known.name); });
+            kModifierNames, [name](const ModifierName& known) { return SameLetters(name, known.name); });
         if (modifier == kModifierNames.end())
             return std::nullopt;
         key.modifiers |= modifier->modifier;

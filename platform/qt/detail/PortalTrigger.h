@@ -15,7 +15,7 @@ namespace Platform::detail {
 std::string ToPortalTrigger(const Hotkey& key);
 // The key in the settings' form: "Ctrl+Alt+Shift+Super+Key", modifiers in that order.
 std::string FormatHotkey(const Hotkey& key);
-// A trigger as a desktop describes it ("CTRL+ALT+space", "Ctrl+Alt+Space", "Super+F5"); nothing when a part of it
+// A trigger as a desktop describes it ("CTRL+ALT+space", "Ctrl+Alt+Space", "Super+F5"); nothing when a piece of it
 // is no modifier or key the settings can name.
 std::optional<Hotkey> ParseTriggerDescription(std::string_view description);
 
