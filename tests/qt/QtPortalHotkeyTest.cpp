@@ -183,13 +183,11 @@ bool QtPortalHotkeyTest::FakeRuns()
 // Delivers whatever the portal sent before: its answer to a call comes after all of it.
 void QtPortalHotkeyTest::Flush()
 {
-    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
-                          QStringLiteral("/org/freedesktop/portal/desktop"),
-                          QStringLiteral("org.freedesktop.DBus.Properties"));
-    QVERIFY(portal
-                .call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-                      QStringLiteral("version"))
-                .type() == QDBusMessage::ReplyMessage);
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.portal.GlobalShortcuts") << QStringLiteral("version");
+    QCOMPARE(QDBusConnection::sessionBus().call(get).type(), QDBusMessage::ReplyMessage);
     QCoreApplication::processEvents();
 }
 
