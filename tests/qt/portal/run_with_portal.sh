@@ -22,7 +22,8 @@ esac
 
 if [ "${QUILLRUN_PORTAL_SCENE:-}" != "$scene" ]; then
     if [ "$scene" != no-portal ]; then
-        [ "$scene" = newer-portal ] || [ -x "$portal" ] || { echo "FAIL: $portal is missing (scripts/setup.sh)" >&2; exit 1; }
+        [ "$scene" = newer-portal ] || [ -x "$portal" ] ||
+            { echo "FAIL: $portal is missing (scripts/setup.sh)" >&2; exit 1; }
         /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null ||
             { echo "FAIL: python3-dbus or python3-gi is missing (scripts/setup.sh)" >&2; exit 1; }
     fi
@@ -31,8 +32,8 @@ if [ "${QUILLRUN_PORTAL_SCENE:-}" != "$scene" ]; then
     mkdir -m 700 "$work/run"
     mkdir -p "$work/share/xdg-desktop-portal/portals" "$work/home"
     # The portal reads its backends from XDG_DESKTOP_PORTAL_DIR (1.16) or below XDG_DATA_DIRS (later versions).
-    # On the other desktop the backend offers something else only, as most desktops' backends do: a portal falls
-    # back to any backend that has the interface, whatever desktop it is for.
+    # Without shortcuts the backend offers another interface only, as most desktops' backends do: a .portal file for
+    # another desktop would not do, since the portal falls back to any backend that has the interface.
     interface=org.freedesktop.impl.portal.GlobalShortcuts
     [ "$scene" != no-shortcuts ] || interface=org.freedesktop.impl.portal.Inhibit
     printf '[portal]\nDBusName=%s\nInterfaces=%s;\nUseIn=%s\n' "$backend" "$interface" "$desktop" \
