@@ -5,6 +5,7 @@
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtInstanceRegistry.h"
 #include "platform/qt/QtPopupMenu.h"
+#include "platform/qt/QtPortalHotkey.h"
 
 #include <QApplication>
 
@@ -59,6 +60,15 @@ std::unique_ptr<IPopupMenu> QtWindowSystem::CreatePopupMenu()
 Size QtWindowSystem::GetStandardIconSize() const
 {
     return {kStandardIconSize, kStandardIconSize};
+}
+
+std::unique_ptr<IGlobalHotkey> QtWindowSystem::CreateGlobalHotkey()
+{
+    EnsureApplication();
+    // A Wayland compositor hands keys to programs only through the desktop portal.
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+        return CreatePortalHotkey();
+    return nullptr;
 }
 
 } // namespace Platform
