@@ -5,6 +5,9 @@
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtInstanceRegistry.h"
 #include "platform/qt/QtPopupMenu.h"
+#ifdef QUILLRUN_HAVE_XCB
+#include "platform/qt/QtX11Hotkey.h"
+#endif
 
 #include <QApplication>
 
@@ -59,6 +62,16 @@ std::unique_ptr<IPopupMenu> QtWindowSystem::CreatePopupMenu()
 Size QtWindowSystem::GetStandardIconSize() const
 {
     return {kStandardIconSize, kStandardIconSize};
+}
+
+std::unique_ptr<IGlobalHotkey> QtWindowSystem::CreateGlobalHotkey()
+{
+    EnsureApplication();
+#ifdef QUILLRUN_HAVE_XCB
+    return QtX11Hotkey::Create();
+#else
+    return nullptr;
+#endif
 }
 
 } // namespace Platform
