@@ -50,14 +50,14 @@ struct NotifyIconData {
     unsigned callbackMessage = 0; // delivered to the window with the id and the mouse message
     Icon icon;
     std::string tip;
-    // A balloon over the icon (kNifInfo with kNimModify): its text and its title, shown once for a while.
-    std::string info;
-    std::string infoTitle;
     // The icon's own menu, for desktops whose notification area draws an icon's menu itself: an item chosen there
     // arrives later as the window's command (IDialogEvents::OnCommand, clicked) with the item's number, as a menu's
     // command does. Null for none; a window system whose notification area has no menus of its own ignores it and
     // reports the right button. Must outlive the icon.
     const IPopupMenu* menu = nullptr;
+    // A balloon over the icon (kNifInfo with kNimModify): its text and its title, shown once for a while.
+    std::string info{};
+    std::string infoTitle{};
 };
 
 // The picture beside a message box's text.

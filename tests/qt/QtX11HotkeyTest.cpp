@@ -29,6 +29,17 @@ void Xdotool(const QStringList& arguments)
     Run(QStringLiteral("xdotool"), arguments);
 }
 
+// Whether the keyboard's lock of that name ("Caps Lock", "Num Lock") is on, as xset reports it.
+bool LockIsOn(const QString& name)
+{
+    QProcess xset;
+    xset.start(QStringLiteral("xset"), {QStringLiteral("q")});
+    xset.waitForFinished();
+    const QString report = QString::fromLocal8Bit(xset.readAllStandardOutput());
+    const qsizetype at = report.indexOf(name + QLatin1Char(':'));
+    return at >= 0 && report.mid(at + name.size() + 1).trimmed().startsWith(QLatin1String("on"));
+}
+
 // The display's key code for the space bar.
 uint8_t SpaceKeycode(xcb_connection_t* connection)
 {
@@ -77,11 +88,20 @@ private:
 void QtX11HotkeyTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(!LockIsOn(QStringLiteral("Num Lock")));
+    Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    QVERIFY(LockIsOn(QStringLiteral("Num Lock"))); // the lock check itself sees a lock that is on
+    Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
 }
 
 void QtX11HotkeyTest::cleanup()
 {
     m_presses = 0;
+    // A test that failed half-way leaves no lock on for the next.
+    if (LockIsOn(QStringLiteral("Num Lock")))
+        Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    if (LockIsOn(QStringLiteral("Caps Lock")))
+        Xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
     if (m_holder.state() != QProcess::NotRunning) {
         m_holder.kill();
         m_holder.waitForFinished();
@@ -129,8 +149,6 @@ void QtX11HotkeyTest::pressWithAnyLockOn()
         Xdotool({QStringLiteral("key"), lock});
     Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
     QTRY_COMPARE(m_presses, 1);
-    for (const QString& lock : locks)
-        Xdotool({QStringLiteral("key"), lock});
 }
 
 void QtX11HotkeyTest::otherModifiersAreNotThePress()
@@ -221,8 +239,8 @@ void QtX11HotkeyTest::theKeyIsGrabbedAgainWhenNumLockMoves()
     Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
     const bool seen = PressUntilSeen();
     Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
-    Run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("clear mod3"), QStringLiteral("-e"),
-                                    QStringLiteral("add mod2 = Num_Lock")});
+    QProcess::execute(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("clear mod3"),
+                                                  QStringLiteral("-e"), QStringLiteral("add mod2 = Num_Lock")});
     QVERIFY(seen);
 }
 
