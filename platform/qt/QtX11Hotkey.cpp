@@ -262,7 +262,7 @@ HotkeyStatus QtX11Hotkey::GrabKey()
         if (!error || status.state != HotkeyStatus::State::Bound)
             continue;
         if (error->error_code == kBadAccess)
-            status = {HotkeyStatus::State::Taken, {}, "BadAccess: another X client grabs the key"};
+            status = {HotkeyStatus::State::Taken, {}, "BadAccess"};
         else
             status = {HotkeyStatus::State::Failed, {}, "X error " + std::to_string(error->error_code)};
     }
