@@ -33,7 +33,7 @@ public:
     int RunModal(IDialogWindow& window) override;
     std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
     Size GetStandardIconSize() const override;
-    // The key of X11 when Qt runs on xcb; null elsewhere.
+    // The key of X11 when Qt runs on xcb outside a Wayland session; null elsewhere.
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
 
     const QString& ApplicationTitle() const { return m_title; }

@@ -153,6 +153,9 @@ std::unique_ptr<QtX11Hotkey> QtX11Hotkey::Create()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
+    // Under XWayland a grab sees keys only while an X window has the focus: the key would work now and then.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)

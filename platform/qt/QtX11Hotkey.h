@@ -20,7 +20,8 @@ namespace Platform {
 
 class QtX11Hotkey final : public IGlobalHotkey, public QAbstractNativeEventFilter {
 public:
-    // The key on the display Qt runs on; null when Qt does not run on X11.
+    // The key on the display Qt runs on; null when Qt does not run on X11, or runs on XWayland (WAYLAND_DISPLAY set),
+    // where a grab would see keys only while one of the X windows has the focus.
     static std::unique_ptr<QtX11Hotkey> Create();
     // On `connection`, which must outlive this object; the filter is installed in the application, which must
     // exist.

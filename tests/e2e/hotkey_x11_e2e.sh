@@ -13,6 +13,7 @@ summoned_window="Quillrun"
 main_window="Quillrun"
 
 . "$(dirname "$0")/preamble.sh"
+unset WAYLAND_DISPLAY # an X server of its own, not XWayland
 mkdir -p "$shots"
 rm -f "$shots/"*.png
 

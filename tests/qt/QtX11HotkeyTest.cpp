@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs on a virtual X display of its own (xvfb-run) with Qt on xcb: real grabs, keys pressed with xdotool.
 #include "platform/qt/QtX11Hotkey.h"
+#include "platform/qt/QtWindowSystem.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void aKeyAnotherClientHoldsIsTaken();
     void theKeyIsGrabbedAgainWhenNumLockMoves();
     void unbindGivesTheKeyBack();
+    void theWindowSystemGivesTheKeyOnX11Only();
 
 private:
     // Binds the key with presses counted; the state it settled in.
@@ -252,6 +254,17 @@ void QtX11HotkeyTest::unbindGivesTheKeyBack()
     m_holder.start(QStringLiteral(QUILLRUN_HOLD_KEY), {});
     QVERIFY(m_holder.waitForReadyRead(10000));
     QCOMPARE(m_holder.readLine().trimmed(), QByteArray("ready"));
+}
+
+void QtX11HotkeyTest::theWindowSystemGivesTheKeyOnX11Only()
+{
+    Platform::QtWindowSystem system;
+    qunsetenv("WAYLAND_DISPLAY");
+    QVERIFY(dynamic_cast<QtX11Hotkey*>(system.CreateGlobalHotkey().get()));
+    // An X server that is XWayland.
+    qputenv("WAYLAND_DISPLAY", "wayland-1");
+    QVERIFY(!system.CreateGlobalHotkey());
+    qunsetenv("WAYLAND_DISPLAY");
 }
 
 QTEST_MAIN(QtX11HotkeyTest)
