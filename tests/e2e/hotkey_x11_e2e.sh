@@ -52,7 +52,10 @@ start_in_tray() { # folder
     wait_for 10 icon_count_is 1 || fail "closing did not leave one icon in the tray"
 }
 
-# 1. The key brings the window up with Num Lock on.
+# 1. The key brings the window up with Num Lock on. A settings file that is a symbolic link is not followed.
+mkdir -p "$work/first/CFG"
+printf '[Hotkey]\nFind=Ctrl+Alt+K\n' >"$work/elsewhere.ini"
+ln -s "$work/elsewhere.ini" "$work/first/CFG/Quillrun.ini"
 start_in_tray "$work/first"
 num_lock_is on || xdotool key Num_Lock
 wait_for 5 num_lock_is on || fail "Num Lock did not turn on"
@@ -62,6 +65,8 @@ import -window root "$shots/summoned.png"
 running "$program" || fail "the program ended"
 log="$work/first/Log/$(basename "$quillrun")_$(date +%Y%m%d).err"
 ! grep -q "Hotkey" "$log" 2>/dev/null || fail "a key that was had was reported: $(cat "$log")"
+grep -q "Settings Ignored. ./CFG/Quillrun.ini: a symbolic link" "$log" ||
+    fail "the linked settings file was not logged: $(cat "$log" 2>/dev/null)"
 xdotool key Num_Lock
 kill "$program"
 wait "$program" 2>/dev/null || true
@@ -82,3 +87,15 @@ not_shown "$main_window" || fail "a window or box with the program's name is up"
 xdotool key ctrl+alt+space
 running "$program" || fail "the program ended after its key was refused"
 icon_count_is 1 || fail "the icon left the tray"
+kill "$program"
+wait "$program" 2>/dev/null || true
+wait_for 10 icon_count_is 0 || true
+
+# 3. The settings' own key, while the other client still holds the default one.
+mkdir -p "$work/third/CFG"
+printf '; the quick window\n[Hotkey]\nFind = ctrl+shift+F5\n' >"$work/third/CFG/Quillrun.ini"
+start_in_tray "$work/third"
+xdotool key ctrl+shift+F5
+wait_for 10 shown "$summoned_window" || fail "the key of the settings file did not bring up the window"
+[ ! -s "$work/third/Log/$(basename "$quillrun")_$(date +%Y%m%d).err" ] ||
+    fail "the settings' key logged: $(cat "$work/third/Log/"*.err)"
