@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-// The first part of the report of a key that cannot be had; "%s" is the key. The reason follows it.
+// The opening of the report of a key that cannot be had; "%s" is the key. The reason follows it.
 inline constexpr std::string_view kMsgHotkeyUnavailable = "빠른 실행 키(%s)를 사용할 수 없습니다: ";
 inline constexpr std::string_view kMsgHotkeyTaken = "다른 프로그램이 이미 이 키를 쓰고 있습니다.";
 inline constexpr std::string_view kMsgHotkeyDeclined = "데스크톱에서 이 키를 허락하지 않았습니다.";
@@ -27,7 +27,7 @@ struct HotkeyReport {
     std::function<void(std::string_view text)> line;
 };
 
-// The report of a key that cannot be had: the first part with the key's text, then the reason for `status`.
+// The report of a key that cannot be had: the opening with the key's text, then the reason for `status`.
 std::string HotkeyFailureMessage(std::string_view key, const Platform::HotkeyStatus& status);
 
 class CHotkeyBinding {
