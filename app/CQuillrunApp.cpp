@@ -1,14 +1,51 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunApp.h"
 
+#include "app/CHotkeyBinding.h"
 #include "app/CQuillrunDlg.h"
+#include "config/Settings.h"
 #include "vorn/Path.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr std::string_view kMutexName = "Quillrun";
 constexpr std::string_view kDialogClass = "#32770";
 constexpr std::string_view kMainWindowTitle = "Quillrun";
+
+// The main dialog, with a call made once its window is there and before it runs.
+class CMainDialog final : public CQuillrunDlg {
+public:
+    CMainDialog(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, std::function<void()> onWindow)
+        : CQuillrunDlg(windowSystem, shell), m_onWindow(std::move(onWindow))
+    {}
+
+protected:
+    bool OnInitDialog() override
+    {
+        const bool focusSet = CQuillrunDlg::OnInitDialog();
+        m_onWindow();
+        return focusSet;
+    }
+
+private:
+    std::function<void()> m_onWindow;
+};
+
+// Brings the main dialog back from the tray, or from being minimised, to the front.
+void ShowMainDialog(CQuillrunDlg& dialog)
+{
+    Platform::IDialogWindow* window = dialog.Window();
+    if (!window)
+        return;
+    if (dialog.InTray())
+        dialog.RestoreFromTray();
+    else if (window->IsIconic())
+        window->ShowWindow(Platform::kSwShowDefault);
+    (void)window->SetForegroundWindow();
+}
 
 } // namespace
 
@@ -47,6 +84,18 @@ bool CQuillrunApp::InitInstance()
 
 void CQuillrunApp::RunMainDialog()
 {
-    CQuillrunDlg dialog(m_windowSystem, m_shell);
+    std::unique_ptr<CHotkeyBinding> hotkey;
+    CMainDialog dialog(m_windowSystem, m_shell, [&] {
+        HotkeyReport report;
+        report.trayAvailable = [&dialog] { return dialog.Window() && dialog.Window()->IsNotificationAreaAvailable(); };
+        report.balloon = [&dialog](std::string_view text) { dialog.ShowTrayBalloon(text); };
+        report.line = m_hotkeyLine;
+        // What the key does.
+        std::function<void()> onHotkey = [&dialog] { ShowMainDialog(dialog); };
+        hotkey = std::make_unique<CHotkeyBinding>(m_windowSystem.CreateGlobalHotkey(), std::move(onHotkey),
+                                                  std::move(report));
+        hotkey->Start(Config::LoadSettings().findKey);
+    });
     dialog.DoModal();
+    hotkey.reset();
 }

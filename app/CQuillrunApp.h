@@ -6,7 +6,10 @@
 #include "platform/IShell.h"
 #include "platform/IWindowSystem.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // The single-instance rule: takes the per-user name of a running copy and, when another copy holds it and its window
 // is found, brings that window back and to the front. True when this start handed over and has nothing more to do.
@@ -27,9 +30,14 @@ public:
     // The executable's base name: the caption of every message box.
     const std::string& Title() const { return m_title; }
 
+    // Where the report of a quick-window key that cannot be had goes when there is no notification area to show it
+    // in a balloon; set before RunMainDialog.
+    void SetHotkeyLine(std::function<void(std::string_view)> line) { m_hotkeyLine = std::move(line); }
+
 private:
     Platform::IWindowSystem& m_windowSystem;
     Platform::IShell& m_shell;
     Platform::IInstanceRegistry& m_instances;
     std::string m_title;
+    std::function<void(std::string_view)> m_hotkeyLine;
 };

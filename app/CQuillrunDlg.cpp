@@ -20,6 +20,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <utility>
 
 static_assert(Config::kMaxListEntries == 150000, "kMsgListFull names the cap");
 static_assert(Config::kMaxListFileSize == 32u << 20, "kMsgListFileTooLarge names the cap");
@@ -626,6 +627,17 @@ void CQuillrunDlg::MinimizeToTray()
     }
     TrayAddIcon(*window, m_icon, kTrayTip, m_popup.Menu());
     m_inTray = 1;
+    if (!m_pendingBalloon.empty())
+        ShowTrayBalloon(std::exchange(m_pendingBalloon, {}));
+}
+
+void CQuillrunDlg::ShowTrayBalloon(std::string_view text)
+{
+    Platform::IDialogWindow* window = Window();
+    if (window && m_inTray != 0)
+        (void)TrayShowBalloon(*window, kTrayTip, text);
+    else
+        m_pendingBalloon = text;
 }
 
 void CQuillrunDlg::RestoreFromTray()

@@ -103,6 +103,9 @@ public:
     // Ends the program, once the user agrees when the list holds entries that no list file holds.
     bool OnExit();
     bool InTray() const { return m_inTray != 0; }
+    // Shows `text` in a balloon over the tray icon: at once while the window is in the tray, otherwise when it next
+    // goes there.
+    void ShowTrayBalloon(std::string_view text);
 
     // The list file: written whole, read whole; each success makes its path the current list path. A save that
     // fails tells the user and gives false.
@@ -179,5 +182,6 @@ private:
     std::optional<DroppedPath> m_droppedPath;
     CStatic m_currentFileLabel;
     int32_t m_inTray = 0;
+    std::string m_pendingBalloon;
     Vorn::CPopup m_popup;
 };

@@ -18,6 +18,16 @@ void TrayAddIcon(Platform::IDialogWindow& window, const Platform::Icon& icon, st
     window.ShowWindow(Platform::kSwHide);
 }
 
+bool TrayShowBalloon(Platform::IDialogWindow& window, std::string_view title, std::string_view text)
+{
+    Platform::NotifyIconData data;
+    data.id = kTrayIconId;
+    data.flags = Platform::kNifInfo;
+    data.info = text;
+    data.infoTitle = title;
+    return window.NotifyIcon(Platform::kNimModify, data);
+}
+
 void TrayDeleteIcon(Platform::IDialogWindow& window)
 {
     Platform::NotifyIconData data;

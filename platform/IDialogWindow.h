@@ -58,7 +58,8 @@ public:
 
     // Adds (kNimAdd) or removes (kNimDelete) an icon of this window in the notification area. Its mouse messages
     // arrive as the data's callback message, with the icon's id and the mouse message (a double click of the
-    // left button, a press of the right one).
+    // left button, a press of the right one). kNimModify with kNifInfo shows a balloon over an icon that is there;
+    // a window system without balloons ignores it and gives false.
     virtual bool NotifyIcon(unsigned action, const NotifyIconData& data) = 0;
     // False on a desktop without a notification area.
     virtual bool IsNotificationAreaAvailable() const = 0;

@@ -37,10 +37,12 @@ struct Icon {
 
 // A window's icon in the notification area: what to do with it and what it carries.
 inline constexpr unsigned kNimAdd = 0;
+inline constexpr unsigned kNimModify = 1;
 inline constexpr unsigned kNimDelete = 2;
 inline constexpr unsigned kNifMessage = 1;
 inline constexpr unsigned kNifIcon = 2;
 inline constexpr unsigned kNifTip = 4;
+inline constexpr unsigned kNifInfo = 0x10;
 
 struct NotifyIconData {
     unsigned id = 0;              // with the window, names the icon
@@ -53,6 +55,9 @@ struct NotifyIconData {
     // command does. Null for none; a window system whose notification area has no menus of its own ignores it and
     // reports the right button. Must outlive the icon.
     const IPopupMenu* menu = nullptr;
+    // A balloon over the icon (kNifInfo with kNimModify): its text and its title, shown once for a while.
+    std::string info{};
+    std::string infoTitle{};
 };
 
 // The picture beside a message box's text.

@@ -196,15 +196,18 @@ std::FILE* OpenRegularFileStream(const std::string& path, LinkPolicy links)
     return stream;
 }
 
-bool ReadRegularFile(const std::string& path, LinkPolicy links, size_t maxSize, std::string& bytes)
+namespace {
+
+enum class WholeRead { Read, TooLarge, Failed };
+
+// Reads the open `file` whole into `bytes`, when it holds no more than `maxSize` bytes; closes it.
+WholeRead ReadWholeAndClose(int file, size_t maxSize, std::string& bytes)
 {
-    bytes.clear();
-    const int file = OpenRegularFileForReading(path, links);
-    if (file < 0)
-        return false;
     const long long size = FileSize(file);
-    bool read = size >= 0 && static_cast<unsigned long long>(size) <= maxSize;
-    if (read) {
+    WholeRead result = size < 0                                          ? WholeRead::Failed
+                       : static_cast<unsigned long long>(size) > maxSize ? WholeRead::TooLarge
+                                                                         : WholeRead::Read;
+    if (result == WholeRead::Read) {
         bytes.resize(static_cast<size_t>(size));
         size_t got = 0;
         while (got < bytes.size()) {
@@ -212,7 +215,9 @@ bool ReadRegularFile(const std::string& path, LinkPolicy links, size_t maxSize, 
             if (part < 0 && errno == EINTR)
                 continue;
             if (part <= 0) {
-                read = part == 0; // a file that shrank meanwhile is what is left of it
+                // A file that shrank meanwhile is what is left of it.
+                if (part < 0)
+                    result = WholeRead::Failed;
                 break;
             }
             got += static_cast<size_t>(part);
@@ -220,9 +225,88 @@ bool ReadRegularFile(const std::string& path, LinkPolicy links, size_t maxSize, 
         bytes.resize(got);
     }
     CloseFile(file);
-    if (!read)
+    if (result != WholeRead::Read)
         bytes.clear();
-    return read;
+    return result;
+}
+
+#ifdef _WIN32
+
+// Why the program's own file could not be opened: what stands at the name, seen without following it.
+OwnFileRead WhyNotOpened(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(_private::Utf8ToUtf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OwnFileRead::Missing
+                                                                              : OwnFileRead::Unreadable;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return OwnFileRead::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return OwnFileRead::NotRegular;
+    return OwnFileRead::Unreadable;
+}
+
+bool IsOwnFile(int)
+{
+    return true;
+}
+
+#else
+
+OwnFileRead WhyNotOpened(const std::string&)
+{
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return OwnFileRead::Missing;
+    case ELOOP:
+        return OwnFileRead::Link;
+    case EISDIR:
+    case EINVAL:
+        return OwnFileRead::NotRegular;
+    default:
+        return OwnFileRead::Unreadable;
+    }
+}
+
+bool IsOwnFile(int file)
+{
+    struct stat status {};
+    return ::fstat(file, &status) == 0 && status.st_uid == ::geteuid();
+}
+
+#endif
+
+} // namespace
+
+bool ReadRegularFile(const std::string& path, LinkPolicy links, size_t maxSize, std::string& bytes)
+{
+    bytes.clear();
+    const int file = OpenRegularFileForReading(path, links);
+    return file >= 0 && ReadWholeAndClose(file, maxSize, bytes) == WholeRead::Read;
+}
+
+OwnFileRead ReadOwnFile(const std::string& path, size_t maxSize, std::string& bytes)
+{
+    bytes.clear();
+    const int file = OpenRegularFileForReading(path, LinkPolicy::Refuse);
+    if (file < 0)
+        return WhyNotOpened(path);
+    if (!IsOwnFile(file)) {
+        CloseFile(file);
+        return OwnFileRead::NotOwn;
+    }
+    switch (ReadWholeAndClose(file, maxSize, bytes)) {
+    case WholeRead::Read:
+        return OwnFileRead::Read;
+    case WholeRead::TooLarge:
+        return OwnFileRead::TooLarge;
+    case WholeRead::Failed:
+        break;
+    }
+    return OwnFileRead::Unreadable;
 }
 
 } // namespace Vorn

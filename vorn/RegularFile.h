@@ -28,6 +28,21 @@ int OpenOwnFileForAppending(const std::string& path);
 // `maxSize` bytes.
 [[nodiscard]] bool ReadRegularFile(const std::string& path, LinkPolicy links, size_t maxSize, std::string& bytes);
 
+// How a read of a file of the program's own ended.
+enum class OwnFileRead {
+    Read,
+    Missing,    // nothing at the name
+    Link,       // a symbolic link (or, on Windows, a junction) stands at the name
+    NotRegular, // a folder, a FIFO, a device
+    NotOwn,     // (POSIX) the file belongs to another user
+    TooLarge,   // more bytes than the caller takes
+    Unreadable, // anything else: permissions, a failed read
+};
+// Reads the program's own file at `path` whole into `bytes`: never through a symbolic link, only a regular file,
+// only one of the user's own (POSIX; Windows has no owner to compare here), of at most `maxSize` bytes. `bytes`
+// is empty unless the result is Read.
+OwnFileRead ReadOwnFile(const std::string& path, size_t maxSize, std::string& bytes);
+
 // Closes a descriptor that one of the functions above gave.
 void CloseFile(int file);
 

@@ -505,6 +505,8 @@ bool QtDialogWindow::NotifyIcon(unsigned action, const NotifyIconData& data)
     switch (action) {
     case kNimAdd:
         return m_events && m_tray.Add(data);
+    case kNimModify:
+        return (data.flags & kNifInfo) != 0 && m_tray.ShowMessage(data.id, data.infoTitle, data.info);
     case kNimDelete:
         return m_tray.Delete(data.id);
     default:

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/QtPortalHotkey.h"
 
-#include "app/HotkeyTexts.h"
+#include "app/CHotkeyBinding.h"
+#include "app/HotkeyText.h"
 #include "platform/qt/detail/PortalTrigger.h"
 
 #include <QDBusArgument>
@@ -233,7 +234,7 @@ void QtPortalHotkey::CreateSession(unsigned generation)
 void QtPortalHotkey::BindShortcuts(unsigned generation)
 {
     QVariantMap properties;
-    properties.insert(QStringLiteral("description"), QString::fromUtf8(HotkeyTexts::kFindDescription));
+    properties.insert(QStringLiteral("description"), QString::fromUtf8(kHotkeyDescription));
     properties.insert(QStringLiteral("preferred_trigger"), m_trigger);
     const QList<PortalShortcut> shortcuts{{kShortcutId, properties}};
     CallWithRequest(Step::BindShortcuts, generation, QStringLiteral("BindShortcuts"),
@@ -355,8 +356,8 @@ void QtPortalHotkey::OnShortcutsBound(uint response, const QVariantMap& results)
     }
     HotkeyStatus status;
     status.state = HotkeyStatus::State::Bound;
-    const std::optional<Hotkey> settled = detail::ParseTriggerDescription(ToStd(description));
-    status.key = settled ? detail::FormatHotkey(*settled) : ToStd(description);
+    const std::optional<Hotkey> settled = ParseHotkey(ToStd(description));
+    status.key = settled ? FormatHotkey(*settled) : ToStd(description);
     m_bound = true;
     Settle(std::move(status));
 }

@@ -118,6 +118,16 @@ bool QtTray::Delete(unsigned id)
     return true;
 }
 
+bool QtTray::ShowMessage(unsigned id, const std::string& title, const std::string& text)
+{
+    const auto found = m_icons.find(id);
+    if (found == m_icons.end())
+        return false;
+    found->second.icon->showMessage(QString::fromStdString(title), QString::fromStdString(text),
+                                    QSystemTrayIcon::Warning);
+    return true;
+}
+
 void QtTray::Clear()
 {
     while (!m_icons.empty())

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -34,6 +35,8 @@ public:
     bool Add(const NotifyIconData& data);
     // False when there is no icon of that id.
     bool Delete(unsigned id);
+    // Shows a balloon over the icon of that id; false when there is no such icon.
+    bool ShowMessage(unsigned id, const std::string& title, const std::string& text);
     // Removes every icon.
     void Clear();
 

@@ -6,6 +6,9 @@
 #include "platform/qt/QtInstanceRegistry.h"
 #include "platform/qt/QtPopupMenu.h"
 #include "platform/qt/QtPortalHotkey.h"
+#ifdef QUILLRUN_HAVE_XCB
+#include "platform/qt/QtX11Hotkey.h"
+#endif
 
 #include <QApplication>
 
@@ -68,7 +71,11 @@ std::unique_ptr<IGlobalHotkey> QtWindowSystem::CreateGlobalHotkey()
     // A Wayland compositor hands keys to programs only through the desktop portal.
     if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
         return CreatePortalHotkey();
+#ifdef QUILLRUN_HAVE_XCB
+    return QtX11Hotkey::Create();
+#else
     return nullptr;
+#endif
 }
 
 } // namespace Platform

@@ -33,6 +33,7 @@ public:
     int RunModal(IDialogWindow& window) override;
     std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
     Size GetStandardIconSize() const override;
+    // The portal's key when Qt runs on Wayland, X11's on xcb outside a Wayland session; null elsewhere.
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
 
     const QString& ApplicationTitle() const { return m_title; }

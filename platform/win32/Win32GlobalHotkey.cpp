@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win32/Win32GlobalHotkey.h"
 
+#include "app/HotkeyText.h"
 #include "vorn/SystemError.h"
 
 #include <algorithm>
@@ -46,18 +47,6 @@ bool SameAsciiText(std::string_view left, std::string_view right)
 {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
                       [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
-}
-
-// "Ctrl+Alt+Space": the settings' form of a key.
-std::string HotkeyText(const Hotkey& key)
-{
-    std::string text;
-    const std::pair<unsigned, const char*> names[] = {
-        {Hotkey::kCtrl, "Ctrl+"}, {Hotkey::kAlt, "Alt+"}, {Hotkey::kShift, "Shift+"}, {Hotkey::kSuper, "Super+"}};
-    for (const auto& [modifier, name] : names)
-        if (key.modifiers & modifier)
-            text += name;
-    return text + key.key;
 }
 
 void RegisterWindowClassOnce()
@@ -135,7 +124,7 @@ void Win32GlobalHotkey::Bind(const Hotkey& key, std::function<void()> pressed,
 {
     Unbind();
     HotkeyStatus status;
-    status.key = HotkeyText(key);
+    status.key = FormatHotkey(key);
     const UINT virtualKey = VirtualKeyOf(key.key);
     if (!virtualKey) {
         status.reason = "unknown key name \"" + key.key + "\"";

@@ -143,6 +143,14 @@ bool FakeDialogWindow::NotifyIcon(unsigned action, const Platform::NotifyIconDat
                         data.tip);
         return notificationArea && trayIcons.emplace(data.id, data).second;
     }
+    if (action == Platform::kNimModify) {
+        m_log.push_back("NotifyIcon modify " + std::to_string(data.id) + " flags " + std::to_string(data.flags) +
+                        " info " + data.infoTitle + ": " + data.info);
+        if ((data.flags & Platform::kNifInfo) == 0 || !trayIcons.contains(data.id))
+            return false;
+        balloons.push_back(data.info);
+        return true;
+    }
     m_log.push_back("NotifyIcon delete " + std::to_string(data.id));
     return trayIcons.erase(data.id) == 1;
 }
@@ -228,7 +236,9 @@ std::unique_ptr<Platform::IDialogWindow> FakeWindowSystem::CreateDialogWindow(co
                                                                               Platform::IDialogWindow* parent)
 {
     log.push_back("CreateDialogWindow " + std::to_string(dialog.id) + (parent ? " child" : " top"));
-    return std::make_unique<OwnedFakeWindow>(dialog, events, *this, m_windows, m_title);
+    auto window = std::make_unique<OwnedFakeWindow>(dialog, events, *this, m_windows, m_title);
+    window->notificationArea = notificationArea;
+    return window;
 }
 
 int FakeWindowSystem::RunModal(Platform::IDialogWindow& window)
@@ -335,6 +345,27 @@ std::unique_ptr<Platform::IPopupMenu> FakeWindowSystem::CreatePopupMenu()
     menu->failAppends = failAppendsOfNextMenu;
     menus.push_back(menu.get());
     return menu;
+}
+
+void FakeGlobalHotkey::Bind(const Platform::Hotkey& key, std::function<void()> pressed,
+                            std::function<void(const Platform::HotkeyStatus&)> settled)
+{
+    m_state.binds.push_back(key);
+    m_state.pressed = m_state.answer.state == Platform::HotkeyStatus::State::Bound ? std::move(pressed) : nullptr;
+    settled(m_state.answer);
+}
+
+void FakeGlobalHotkey::Unbind()
+{
+    ++m_state.unbinds;
+    m_state.pressed = nullptr;
+}
+
+std::unique_ptr<Platform::IGlobalHotkey> FakeWindowSystem::CreateGlobalHotkey()
+{
+    if (!hasHotkey)
+        return nullptr;
+    return std::make_unique<FakeGlobalHotkey>(hotkey);
 }
 
 } // namespace Fake

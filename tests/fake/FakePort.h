@@ -82,6 +82,7 @@ public:
     bool notificationArea = true;
     bool canComeToFront = true;
     std::map<unsigned, Platform::NotifyIconData> trayIcons; // the icons in the notification area, by id
+    std::vector<std::string> balloons;                      // the texts of the balloons shown over them, in order
     bool quitPosted = false;
     bool acceptsDrops = false;
 
@@ -110,6 +111,26 @@ private:
     CallLog& m_log;
 };
 
+// What the desktop-wide key was asked for and what it answers; kept by the window system, so that a test sees it
+// after the key object is gone.
+struct FakeHotkeyState {
+    Platform::HotkeyStatus answer{Platform::HotkeyStatus::State::Bound, {}, {}}; // given to each Bind's `settled`
+    std::vector<Platform::Hotkey> binds;                                         // the keys asked for, in order
+    int unbinds = 0;
+    std::function<void()> pressed; // the latest Bind's, until Unbind; a test calls it as the key's press
+};
+
+class FakeGlobalHotkey : public Platform::IGlobalHotkey {
+public:
+    explicit FakeGlobalHotkey(FakeHotkeyState& state) : m_state(state) {}
+    void Bind(const Platform::Hotkey& key, std::function<void()> pressed,
+              std::function<void(const Platform::HotkeyStatus&)> settled) override;
+    void Unbind() override;
+
+private:
+    FakeHotkeyState& m_state;
+};
+
 class FakeWindowSystem : public Platform::IWindowSystem {
 public:
     void SetApplicationTitle(std::string_view title) override { m_title = title; }
@@ -119,6 +140,8 @@ public:
     int RunModal(Platform::IDialogWindow& window) override;
     std::unique_ptr<Platform::IPopupMenu> CreatePopupMenu() override;
     Platform::Size GetStandardIconSize() const override { return {32, 32}; }
+    // A key on `hotkey` while `hasHotkey`; null otherwise.
+    std::unique_ptr<Platform::IGlobalHotkey> CreateGlobalHotkey() override;
 
     // The window made last, while it lives.
     FakeDialogWindow* LastWindow() const { return m_windows.empty() ? nullptr : m_windows.back(); }
@@ -130,6 +153,9 @@ public:
 
     // Runs inside each modal run, standing for the user; the run ends with the window's EndDialog result.
     std::function<void(FakeDialogWindow&)> onRunModal;
+    bool notificationArea = true; // whether the windows made from now on find one
+    bool hasHotkey = true;
+    FakeHotkeyState hotkey;
     CallLog log;
 
 private:

@@ -2,7 +2,8 @@
 #include "platform/qt/QtPortalHotkey.h"
 #include "platform/qt/detail/PortalTrigger.h"
 
-#include "app/HotkeyTexts.h"
+#include "app/CHotkeyBinding.h"
+#include "app/HotkeyText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -114,8 +115,8 @@ void QtPortalHotkeyTest::settingsForm_data()
                                       << "Ctrl+Alt+Space";
     QTest::newRow("modifiers in another order") << "Shift+Ctrl+F5"
                                                 << "Ctrl+Shift+F5";
-    QTest::newRow("logo and meta are super") << "Meta+LOGO+a"
-                                             << "Super+A";
+    QTest::newRow("logo is super") << "LOGO+a"
+                                   << "Super+A";
     QTest::newRow("keysym aliases") << "Control+Prior"
                                     << "Ctrl+PageUp";
     QTest::newRow("spaces around the parts") << "Ctrl + Alt + Space"
@@ -140,10 +141,10 @@ void QtPortalHotkeyTest::settingsForm()
 {
     QFETCH(QString, description);
     QFETCH(QString, settings);
-    const std::optional<Hotkey> key = Platform::detail::ParseTriggerDescription(description.toStdString());
+    const std::optional<Hotkey> key = ParseHotkey(description.toStdString());
     QCOMPARE(key.has_value(), !settings.isEmpty());
     if (key)
-        QCOMPARE(QString::fromStdString(Platform::detail::FormatHotkey(*key)), settings);
+        QCOMPARE(QString::fromStdString(FormatHotkey(*key)), settings);
 }
 
 namespace {
@@ -233,7 +234,7 @@ void QtPortalHotkeyTest::boundKeyIsTheOneTheDesktopSettledOn()
     const QDBusMessage binding = fake.call(QStringLiteral("LastBinding"));
     QCOMPARE(binding.arguments().size(), 3);
     QCOMPARE(binding.arguments()[0].toString(), QStringLiteral("find"));
-    QCOMPARE(binding.arguments()[1].toString(), QString::fromUtf8(HotkeyTexts::kFindDescription));
+    QCOMPARE(binding.arguments()[1].toString(), QString::fromUtf8(kHotkeyDescription));
     QCOMPARE(binding.arguments()[2].toString(), QStringLiteral("CTRL+ALT+space"));
     QCOMPARE(recorder.pressed, 0);
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void menuIsExportedToAStatusNotifierHost_data();
     void menuIsExportedToAStatusNotifierHost();
     void exportedMenuGoesWithItsIcon();
+    void balloonNeedsItsIcon();
 
 private:
     void BeHost(bool host);
@@ -154,6 +155,17 @@ void QtTrayTest::exportedMenuGoesWithItsIcon()
     QVERIFY(again);
     m_tray.reset();
     QVERIFY(!again);
+}
+
+// The balloon itself is seen on a real tray host by the X11 key's end-to-end test.
+void QtTrayTest::balloonNeedsItsIcon()
+{
+    QVERIFY(!m_tray->ShowMessage(128, "Quillrun", "no icon yet"));
+    QVERIFY(m_tray->Add(Icon(nullptr)));
+    QVERIFY(!m_tray->ShowMessage(129, "Quillrun", "another icon's"));
+    QVERIFY(m_tray->ShowMessage(128, "Quillrun", "빠른 실행 키를 사용할 수 없습니다"));
+    QVERIFY(m_tray->Delete(128));
+    QVERIFY(!m_tray->ShowMessage(128, "Quillrun", "gone"));
 }
 
 QTEST_MAIN(QtTrayTest)

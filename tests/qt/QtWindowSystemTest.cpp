@@ -19,6 +19,7 @@ class QtWindowSystemTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void noDesktopKeyOffX11();
     void runModalGivesEndDialogResult_data();
     void runModalGivesEndDialogResult();
     void runModalShowsWithFocusOnFirstControl();
@@ -240,6 +241,12 @@ void QtWindowSystemTest::standardIconSize()
     const Platform::Size size = m_windowSystem.GetStandardIconSize();
     QCOMPARE(size.width, 32);
     QCOMPARE(size.height, 32);
+}
+
+void QtWindowSystemTest::noDesktopKeyOffX11()
+{
+    Platform::QtWindowSystem system;
+    QVERIFY(!system.CreateGlobalHotkey());
 }
 
 QTEST_MAIN(QtWindowSystemTest)
