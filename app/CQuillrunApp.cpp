@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunApp.h"
 
+#include "app/CQuickWindow.h"
 #include "app/CQuillrunDlg.h"
 #include "vorn/Path.h"
 
@@ -12,7 +13,7 @@ constexpr std::string_view kMainWindowTitle = "Quillrun";
 
 } // namespace
 
-bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances)
+bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances, const std::optional<std::string>& findText)
 {
     const bool alreadyRunning = instances.CreateMutex(kMutexName);
     instances.ReleaseMutex();
@@ -22,6 +23,8 @@ bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances)
     auto running = instances.FindWindow(kDialogClass, kMainWindowTitle);
     if (!running)
         return false;
+    if (findText && running->OpenQuickWindow(*findText))
+        return true;
     if (running->IsIconic())
         running->ShowWindow(Platform::kSwShowDefault);
     else
@@ -45,8 +48,11 @@ bool CQuillrunApp::InitInstance()
     return false;
 }
 
-void CQuillrunApp::RunMainDialog()
+void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
 {
     CQuillrunDlg dialog(m_windowSystem, m_shell);
+    CQuickWindow quick(m_windowSystem, m_shell, dialog);
+    if (findText && quick.HasWindow())
+        dialog.StartInTray([&quick, text = *findText] { quick.Open(text); });
     dialog.DoModal();
 }

@@ -365,6 +365,23 @@ void QtDialogWindow::AppendListStrings(int id, const std::vector<std::string_vie
     --m_programListChanges;
 }
 
+void QtDialogWindow::SetListSelection(int id, int position)
+{
+    const ControlEntry* entry = Find(id);
+    if (!entry || !entry->model)
+        return;
+    auto* view = static_cast<QListView*>(entry->widget);
+    ++m_programListChanges;
+    const QModelIndex index = entry->model->index(position, 0);
+    if (index.isValid()) {
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(index);
+    } else {
+        view->selectionModel()->clearSelection();
+    }
+    --m_programListChanges;
+}
+
 int QtDialogWindow::GetListSelection(int id) const
 {
     const ControlEntry* entry = Find(id);

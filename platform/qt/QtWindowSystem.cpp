@@ -5,6 +5,7 @@
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtInstanceRegistry.h"
 #include "platform/qt/QtPopupMenu.h"
+#include "platform/qt/QtQuickWindow.h"
 
 #include <QApplication>
 
@@ -54,6 +55,15 @@ std::unique_ptr<IPopupMenu> QtWindowSystem::CreatePopupMenu()
 {
     EnsureApplication();
     return std::make_unique<QtPopupMenu>();
+}
+
+std::unique_ptr<IQuickWindow> QtWindowSystem::CreateQuickWindow(std::string_view title, IQuickWindowEvents& events)
+{
+    EnsureApplication();
+    auto window = std::make_unique<QtQuickWindow>(title, events, *this);
+    if (m_instances)
+        m_instances->PublishQuickWindow(*window);
+    return window;
 }
 
 Size QtWindowSystem::GetStandardIconSize() const

@@ -33,6 +33,8 @@ public:
     int RunModal(IDialogWindow& window) override;
     std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
     Size GetStandardIconSize() const override;
+    // With the registry, the window is where later starts' requests for it go.
+    std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, IQuickWindowEvents& events) override;
 
     const QString& ApplicationTitle() const { return m_title; }
 

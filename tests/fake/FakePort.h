@@ -30,6 +30,7 @@ public:
     int GetListCount(int id) const override;
     void AppendListStrings(int id, const std::vector<std::string_view>& strings) override;
     int GetListSelection(int id) const override;
+    void SetListSelection(int id, int position) override;
     bool HasSystemMenu() const override { return true; }
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, std::string_view text) override;
@@ -110,6 +111,35 @@ private:
     CallLog& m_log;
 };
 
+// The quick window: what the program shows in it is kept; the test types and presses keys as the user would.
+class FakeQuickWindow : public Platform::IQuickWindow {
+public:
+    FakeQuickWindow(Platform::IQuickWindowEvents& events, CallLog& log) : events(events), m_log(log) {}
+
+    void Show(std::string_view text) override;
+    void Hide() override;
+    bool IsVisible() const override { return visible; }
+    void SetRows(const std::vector<Platform::QuickRow>& rows, std::size_t chosen, std::string_view message) override;
+    void ShowMessageBox(std::string_view text, Platform::MessageIcon icon) override;
+
+    // The field's whole text after the user typed into it, as the window reports it.
+    void Type(std::string text);
+    void Press(Platform::QuickCommand command, std::size_t number = 0);
+    // The names of the rows shown.
+    std::vector<std::string> Names() const;
+
+    Platform::IQuickWindowEvents& events;
+    bool visible = false;
+    std::string text;
+    std::vector<Platform::QuickRow> rows;
+    std::size_t chosen = 0;
+    std::string message;
+    std::vector<std::string> messageBoxes; // the text of each, with "|no icon" after a box without the warning
+
+private:
+    CallLog& m_log;
+};
+
 class FakeWindowSystem : public Platform::IWindowSystem {
 public:
     void SetApplicationTitle(std::string_view title) override { m_title = title; }
@@ -119,6 +149,13 @@ public:
     int RunModal(Platform::IDialogWindow& window) override;
     std::unique_ptr<Platform::IPopupMenu> CreatePopupMenu() override;
     Platform::Size GetStandardIconSize() const override { return {32, 32}; }
+    std::unique_ptr<Platform::IQuickWindow> CreateQuickWindow(std::string_view title,
+                                                              Platform::IQuickWindowEvents& events) override;
+
+    // The quick window, while it lives; with `quickWindows` false, none is made.
+    FakeQuickWindow* quickWindow = nullptr;
+    bool quickWindows = true;
+    std::string quickTitle;
 
     // The window made last, while it lives.
     FakeDialogWindow* LastWindow() const { return m_windows.empty() ? nullptr : m_windows.back(); }
@@ -161,6 +198,7 @@ public:
     bool anotherCopyRuns = false;
     bool windowFound = false;
     bool windowIconic = false;
+    bool acceptsFind = true; // the running copy understands the quick window's request
     CallLog log;
 };
 
