@@ -148,9 +148,15 @@ bool CQuillrunDlg::OnInitDialog()
     window.SetIcon(m_icon, false);
     window.DragAcceptFiles(true);
     LoadSetting();
-    // The window is shown once this returns; it goes to the tray from the event loop.
-    if (m_startedInTray)
+    // In the tray from the first, or only hidden where there is none (a later start brings it back, as from the
+    // tray); what follows runs once the dialog's run has begun.
+    if (m_startedInTray) {
+        if (window.IsNotificationAreaAvailable())
+            MinimizeToTray();
+        else
+            window.ShowWindow(Platform::kSwHide);
         window.PostMessage(WM_STARTINTRAY, 0, 0);
+    }
     return true;
 }
 
@@ -628,7 +634,6 @@ std::intptr_t CQuillrunDlg::OnMessage(unsigned message, std::uintptr_t wParam, s
     case WM_TRAYNOTIFY:
         return OnTrayNotify(wParam, lParam);
     case WM_STARTINTRAY:
-        MinimizeToTray();
         if (m_startedInTray)
             m_startedInTray();
         return 0;

@@ -18,7 +18,7 @@
 
 // The program's own window message: the tray icon's notifications and a second start's restore request.
 inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmTrayNotify;
-// Posted to itself by a dialog that starts in the tray, once its window is up.
+// Posted to itself by a dialog that started in the tray, to go on once its run has begun.
 inline constexpr unsigned WM_STARTINTRAY = Platform::kWmTrayNotify + 1;
 
 // The tip of the program's icon in the notification area.

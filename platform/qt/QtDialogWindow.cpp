@@ -628,7 +628,9 @@ int QtDialogWindow::RunModal()
             if (first != m_controls.end())
                 first->widget->setFocus(Qt::OtherFocusReason);
         }
-        ShowWindow(kSwShowNormal);
+        // A dialog that hid itself while it initialised (a start into the tray) stays hidden.
+        if (!(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()))
+            ShowWindow(kSwShowNormal);
 
         // Not QDialog::exec(): hiding the window would end that loop, and a dialog may hide and live on.
         QEventLoop loop;

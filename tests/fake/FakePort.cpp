@@ -234,7 +234,10 @@ std::unique_ptr<Platform::IDialogWindow> FakeWindowSystem::CreateDialogWindow(co
                                                                               Platform::IDialogWindow* parent)
 {
     log.push_back("CreateDialogWindow " + std::to_string(dialog.id) + (parent ? " child" : " top"));
-    return std::make_unique<OwnedFakeWindow>(dialog, events, *this, m_windows, m_title);
+    auto window = std::make_unique<OwnedFakeWindow>(dialog, events, *this, m_windows, m_title);
+    if (onCreateDialogWindow)
+        onCreateDialogWindow(*window);
+    return window;
 }
 
 int FakeWindowSystem::RunModal(Platform::IDialogWindow& window)

@@ -167,6 +167,8 @@ public:
 
     // Runs inside each modal run, standing for the user; the run ends with the window's EndDialog result.
     std::function<void(FakeDialogWindow&)> onRunModal;
+    // Runs on each window as it is made, before the program initialises it.
+    std::function<void(FakeDialogWindow&)> onCreateDialogWindow;
     CallLog log;
 
 private:

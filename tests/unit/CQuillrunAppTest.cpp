@@ -116,12 +116,12 @@ TEST(Start, AFirstStartToFindKeepsTheDialogInTheTrayAndShowsTheQuickWindow)
     system.onRunModal = [&](Fake::FakeDialogWindow& window) {
         ASSERT_NE(system.quickWindow, nullptr);
         EXPECT_FALSE(system.quickWindow->visible);
+        EXPECT_EQ(window.trayIcons.size(), 1u);
         // What the dialog posted to itself while it initialised arrives from the event loop.
         const auto posted =
             std::find(system.log.begin(), system.log.end(), "PostMessage " + std::to_string(WM_STARTINTRAY) + " 0 0");
         ASSERT_NE(posted, system.log.end());
         window.events.OnMessage(WM_STARTINTRAY, 0, 0);
-        EXPECT_EQ(window.trayIcons.size(), 1u);
         shownOverHiddenDialog = system.quickWindow->visible && system.quickWindow->text == "rec";
         window.events.OnCommand(2, Platform::Notify::Clicked);
     };
@@ -131,6 +131,29 @@ TEST(Start, AFirstStartToFindKeepsTheDialogInTheTrayAndShowsTheQuickWindow)
     const auto hidden = std::find(system.log.begin(), system.log.end(), "ShowWindow 0");
     const auto shown = std::find(system.log.begin(), system.log.end(), "QuickShow rec");
     EXPECT_LT(hidden, shown);
+}
+
+TEST(Start, AFirstStartToFindWithoutATrayHidesTheDialog)
+{
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    Fake::FakeInstanceRegistry instances;
+    system.onRunModal = [&](Fake::FakeDialogWindow& window) {
+        EXPECT_TRUE(window.trayIcons.empty());
+        window.events.OnMessage(WM_STARTINTRAY, 0, 0);
+        EXPECT_TRUE(system.quickWindow->visible);
+        // A later plain start brings the dialog back as from the tray.
+        window.events.OnMessage(WM_TRAYNOTIFY, 0, Platform::kWmLButtonDblClk);
+        window.events.OnCommand(2, Platform::Notify::Clicked);
+    };
+    system.onCreateDialogWindow = [](Fake::FakeDialogWindow& window) { window.notificationArea = false; };
+    CQuillrunApp app(system, shell, instances);
+    app.RunMainDialog(std::string());
+    const auto hidden = std::find(system.log.begin(), system.log.end(), "ShowWindow 0");
+    const auto run = std::find(system.log.begin(), system.log.end(), "RunModal 102");
+    EXPECT_LT(hidden, run);
+    EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "ShowWindow 6"), 0); // not minimised
+    EXPECT_NE(std::find(run, system.log.end(), "ShowWindow 5"), system.log.end());
 }
 
 TEST(Start, AStartWithoutFindShowsTheDialogAndNoQuickWindow)
