@@ -72,6 +72,7 @@ private Q_SLOTS:
     void arrowsTabAndAltNumbersChooseAndStart();
     void escapeHides();
     void anEmptyListSaysSoInOneLine();
+    void hugeAndBrokenTextsKeepTheFieldWorking();
 
 private:
     QStringList Names() const;
@@ -272,6 +273,25 @@ void QtQuickWindowTest::anEmptyListSaysSoInOneLine()
     QTest::keyClicks(&m_window->Field(), QStringLiteral("zzz"));
     QCOMPARE(m_window->Message().text(), QString::fromUtf8(kMsgQuickNothingFound.data(), kMsgQuickNothingFound.size()));
     QVERIFY(Names().isEmpty());
+}
+
+void QtQuickWindowTest::hugeAndBrokenTextsKeepTheFieldWorking()
+{
+    OpenWith(kEntries);
+    // A pasted megabyte, a lone surrogate, control characters: nothing is found or started, and the field goes on.
+    SendInputMethod(m_window->Field(), QString(), QString(1 << 20, u'a'));
+    QVERIFY(Names().isEmpty());
+    QTest::keyClick(&m_window->Field(), Qt::Key_Return);
+    m_window->Field().clear();
+    SendInputMethod(m_window->Field(), QString(QChar(0xD800)), QStringLiteral("\x01\t"));
+    QTest::keyClick(&m_window->Field(), Qt::Key_Return);
+    QVERIFY(m_shell.opened.isEmpty());
+    m_window->Field().clear();
+    SendInputMethod(m_window->Field(), QString());
+    QTest::keyClicks(&m_window->Field(), QStringLiteral("Terminal"));
+    QCOMPARE(Names().value(0), QStringLiteral("Terminal"));
+    QTest::keyClick(&m_window->Field(), Qt::Key_Return);
+    QCOMPARE(m_shell.opened, QStringList{QStringLiteral("/usr/bin/term||/usr/bin")});
 }
 
 QTEST_MAIN(QtQuickWindowTest)
