@@ -3,7 +3,7 @@
 # The quick window as a user reaches it on X11 with a window manager: a second start by `--find rec` hands the text
 # to the running copy, whose quick window "Quillrun 찾기" shows with the focus, and Enter starts the entry found,
 # with its parameters in its folder; then a first start by `--find` loads the list, keeps the main window out of
-# sight and shows the quick window the same way.
+# sight and shows the quick window the same way, and Ctrl+Enter brings the main window back.
 # Usage: quick_window_e2e.sh QUILLRUN RECORD_ARGS SCREENSHOT_DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -102,4 +102,13 @@ xdotool type --delay 20 "r"
 import -window root "$shots/first-start.png"
 xdotool key Return
 check_recorder "first start"
+
+# Ctrl+Enter brings the main window out of hiding instead of starting anything.
+timeout 10 "$quillrun" --find Term || fail "a second start by --find failed"
+wait_for 10 quick_is_active || fail "the quick window did not show again"
+xdotool key ctrl+Return
+wait_for 10 shown Quillrun || fail "Ctrl+Enter did not bring back the main window"
+! shown "$quick_title" || fail "the quick window stayed after Ctrl+Enter"
+import -window root "$shots/ctrl-enter.png"
+[ ! -e "$RECORD_ARGS_OUT" ] || fail "Ctrl+Enter started something"
 echo "quick window: OK"
