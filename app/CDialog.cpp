@@ -37,6 +37,12 @@ int CListBox::GetCurSel() const
     return m_window->GetListSelection(m_id);
 }
 
+void CListBox::SetCurSel(int position)
+{
+    if (m_window)
+        m_window->SetListSelection(m_id, position);
+}
+
 void CStatic::SetWindowText(std::string_view text)
 {
     m_window->SetItemText(m_id, text);

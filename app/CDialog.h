@@ -43,6 +43,8 @@ public:
     // Inserts each string at the end, in order.
     void AppendStrings(const std::vector<std::string_view>& strings);
     int GetCurSel() const;
+    // Selects `position`; -1 clears the selection. No selection change is reported.
+    void SetCurSel(int position);
 };
 
 class CStatic : public CControl {

@@ -2,6 +2,7 @@
 #include "app/CQuillrunApp.h"
 
 #include "app/CHotkeyBinding.h"
+#include "app/CQuickWindow.h"
 #include "app/CQuillrunDlg.h"
 #include "config/Settings.h"
 #include "vorn/Path.h"
@@ -49,7 +50,7 @@ void ShowMainDialog(CQuillrunDlg& dialog)
 
 } // namespace
 
-bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances)
+bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances, const std::optional<std::string>& findText)
 {
     const bool alreadyRunning = instances.CreateMutex(kMutexName);
     instances.ReleaseMutex();
@@ -59,6 +60,8 @@ bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances)
     auto running = instances.FindWindow(kDialogClass, kMainWindowTitle);
     if (!running)
         return false;
+    if (findText && running->OpenQuickWindow(*findText))
+        return true;
     if (running->IsIconic())
         running->ShowWindow(Platform::kSwShowDefault);
     else
@@ -82,20 +85,32 @@ bool CQuillrunApp::InitInstance()
     return false;
 }
 
-void CQuillrunApp::RunMainDialog()
+void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
 {
     std::unique_ptr<CHotkeyBinding> hotkey;
+    CQuickWindow* quickWindow = nullptr;
     CMainDialog dialog(m_windowSystem, m_shell, [&] {
         HotkeyReport report;
         report.trayAvailable = [&dialog] { return dialog.Window() && dialog.Window()->IsNotificationAreaAvailable(); };
         report.balloon = [&dialog](std::string_view text) { dialog.ShowTrayBalloon(text); };
         report.line = m_hotkeyLine;
-        // What the key does.
-        std::function<void()> onHotkey = [&dialog] { ShowMainDialog(dialog); };
+        if (!report.line)
+            report.line = [&quickWindow](std::string_view text) { quickWindow->SetNotice(text); };
+        // What the key does: the quick window, or the main dialog where the window system has no quick window.
+        std::function<void()> onHotkey = [&dialog, &quickWindow] {
+            if (quickWindow->HasWindow())
+                quickWindow->Open({});
+            else
+                ShowMainDialog(dialog);
+        };
         hotkey = std::make_unique<CHotkeyBinding>(m_windowSystem.CreateGlobalHotkey(), std::move(onHotkey),
                                                   std::move(report));
         hotkey->Start(Config::LoadSettings().findKey);
     });
+    CQuickWindow quick(m_windowSystem, m_shell, dialog);
+    quickWindow = &quick;
+    if (findText && quick.HasWindow())
+        dialog.StartInTray([&quick, text = *findText] { quick.Open(text); });
     dialog.DoModal();
     hotkey.reset();
 }

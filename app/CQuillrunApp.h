@@ -7,14 +7,17 @@
 #include "platform/IWindowSystem.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 // The single-instance rule: takes the per-user name of a running copy and, when another copy holds it and its window
 // is found, brings that window back and to the front. True when this start handed over and has nothing more to do.
-// Needs nothing of the window system, so a start can hand over before any of it is loaded.
-bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances);
+// Needs nothing of the window system, so a start can hand over before any of it is loaded. With `findText`, the
+// running copy is asked for its quick window with that text instead, where it can be.
+bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances,
+                           const std::optional<std::string>& findText = std::nullopt);
 
 class CQuillrunApp {
 public:
@@ -24,8 +27,10 @@ public:
     // Hands over to a running copy, or runs the main dialog until it ends. Always false: the program has no
     // application loop of its own.
     bool InitInstance();
-    // Runs the main dialog until it ends, for a start that has made sure no other copy is to be handed over to.
-    void RunMainDialog();
+    // Runs the main dialog, and the quick window beside it, until the dialog ends, for a start that has made sure no
+    // other copy is to be handed over to. With `findText`, the dialog starts in the tray and the quick window shows
+    // with that text.
+    void RunMainDialog(const std::optional<std::string>& findText = std::nullopt);
 
     // The executable's base name: the caption of every message box.
     const std::string& Title() const { return m_title; }

@@ -89,6 +89,16 @@ std::string DesktopEntryFailureMessage(std::string_view path, std::string_view r
     return text;
 }
 
+Platform::Icon IconOfPath(Platform::IShell& shell, std::string_view path, const Platform::Icon& programIcon)
+{
+    Platform::Icon extracted = shell.ExtractIcon(path);
+    if (extracted)
+        return extracted;
+    if (Vorn::IsExistingFile(std::string(path)))
+        return programIcon;
+    return Platform::Icon::FromResource(Resources::kIdFolderIcon);
+}
+
 int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t, const void* data)
 {
     if (message == Platform::kBffmInitialized && data)
@@ -139,6 +149,15 @@ bool CQuillrunDlg::OnInitDialog()
     window.SetIcon(m_icon, false);
     window.DragAcceptFiles(true);
     LoadSetting();
+    // In the tray from the first, or only hidden where there is none (a later start brings it back, as from the
+    // tray); what follows runs once the dialog's run has begun.
+    if (m_startedInTray) {
+        if (window.IsNotificationAreaAvailable())
+            MinimizeToTray();
+        else
+            window.ShowWindow(Platform::kSwHide);
+        window.PostMessage(WM_STARTINTRAY, 0, 0);
+    }
     return true;
 }
 
@@ -194,13 +213,7 @@ void CQuillrunDlg::DrawProgramIcon()
     Platform::IDialogWindow* window = Window();
     if (!window)
         return;
-    const Platform::Icon extracted = m_shell.ExtractIcon(m_pathText);
-    if (extracted)
-        window->DrawIcon(extracted, kIconArea.left, kIconArea.top);
-    else if (Vorn::IsExistingFile(m_pathText))
-        window->DrawIcon(window->GetIcon(true), kIconArea.left, kIconArea.top);
-    else
-        window->DrawIcon(Platform::Icon::FromResource(Resources::kIdFolderIcon), kIconArea.left, kIconArea.top);
+    window->DrawIcon(IconOfPath(m_shell, m_pathText, window->GetIcon(true)), kIconArea.left, kIconArea.top);
 }
 
 void CQuillrunDlg::OnPathKillFocus()
@@ -281,6 +294,8 @@ void CQuillrunDlg::RefreshList()
     for (const ShortcutEntry& entry : m_entries)
         names.emplace_back(entry.Name);
     m_listBox.AppendStrings(names);
+    if (m_listChanged)
+        m_listChanged();
 }
 
 void CQuillrunDlg::ClearFields()
@@ -297,6 +312,17 @@ void CQuillrunDlg::ClearAll()
     m_entries.clear();
     m_listBox.ResetContent();
     ClearFields();
+    if (m_listChanged)
+        m_listChanged();
+}
+
+void CQuillrunDlg::ShowEntryInList(size_t position)
+{
+    if (position >= m_entries.size())
+        return;
+    RestoreFromTray();
+    m_listBox.SetCurSel(static_cast<int>(position));
+    OnListSelChange();
 }
 
 void CQuillrunDlg::ShowEntry(const ShortcutEntry& entry)
@@ -608,6 +634,10 @@ std::intptr_t CQuillrunDlg::OnMessage(unsigned message, std::uintptr_t wParam, s
         return OnCloseMessage(wParam, lParam);
     case WM_TRAYNOTIFY:
         return OnTrayNotify(wParam, lParam);
+    case WM_STARTINTRAY:
+        if (m_startedInTray)
+            m_startedInTray();
+        return 0;
     case Platform::kWmDestroy:
         return OnDestroyMessage(wParam, lParam);
     default:

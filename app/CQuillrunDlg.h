@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 
 // The program's own window message: the tray icon's notifications and a second start's restore request.
 inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmTrayNotify;
+// Posted to itself by a dialog that started in the tray, to go on once its run has begun.
+inline constexpr unsigned WM_STARTINTRAY = Platform::kWmTrayNotify + 1;
 
 // The tip of the program's icon in the notification area.
 inline constexpr std::string_view kTrayTip = "Quillrun";
@@ -62,6 +65,10 @@ int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std:
 // when that was what failed, and the system's reason.
 std::string RunFailureMessage(std::string_view path, std::string_view folder, const Platform::OpenResult& result);
 
+// The icon shown for the file at `path`: the file's own, `programIcon` for a file without one, the folder icon for
+// anything else.
+Platform::Icon IconOfPath(Platform::IShell& shell, std::string_view path, const Platform::Icon& programIcon);
+
 // What the user is told when the desktop entry at `path` was refused for `reason`.
 std::string DesktopEntryFailureMessage(std::string_view path, std::string_view reason);
 
@@ -106,6 +113,12 @@ public:
     // Shows `text` in a balloon over the tray icon: at once while the window is in the tray, otherwise when it next
     // goes there.
     void ShowTrayBalloon(std::string_view text);
+
+    // For the quick window beside the dialog: `changed` runs after each change of the list; the dialog shows the
+    // entry at `position`, selected; and a start that begins hidden in the tray, then runs `started`.
+    void SetListChangedHandler(std::function<void()> changed) { m_listChanged = std::move(changed); }
+    void ShowEntryInList(size_t position);
+    void StartInTray(std::function<void()> started) { m_startedInTray = std::move(started); }
 
     // The list file: written whole, read whole; each success makes its path the current list path. A save that
     // fails tells the user and gives false.
@@ -183,5 +196,7 @@ private:
     CStatic m_currentFileLabel;
     int32_t m_inTray = 0;
     std::string m_pendingBalloon;
+    std::function<void()> m_listChanged;
+    std::function<void()> m_startedInTray;
     Vorn::CPopup m_popup;
 };

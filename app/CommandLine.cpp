@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
 
+#include "platform/IInstanceRegistry.h"
+
 #include <optional>
 
 #ifndef QUILLRUN_VERSION
@@ -11,6 +13,7 @@ namespace {
 
 constexpr std::string_view kOptionFile = "--file";
 constexpr std::string_view kOptionRun = "--run";
+constexpr std::string_view kOptionFind = "--find";
 
 constexpr const char* kHelpBody =
     "Keep a list of named shortcuts to programs and start them.\n"
@@ -22,6 +25,10 @@ constexpr const char* kHelpBody =
     "      --run NAME   start the entry named NAME as the window's run button would, and end; an exact\n"
     "                   name first, else the one name that matches without regard to case\n"
     "      --list       print the names of the list, one a line, in the window's order\n"
+    "      --find [TEXT]\n"
+    "                   show the quick window, TEXT in its field, of the copy that runs already, or\n"
+    "                   start one that keeps its window in the tray; give a TEXT that begins with '-'\n"
+    "                   as --find=TEXT\n"
     "      --file LIST  with --run or --list: use the list file LIST instead of the one last loaded\n"
     "      --help       display this help and exit\n"
     "      --version    output version information and exit\n"
@@ -57,6 +64,20 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         if (equals != std::string_view::npos)
             inlineValue = argument.substr(equals + 1);
         const bool takesValue = name == kOptionRun || name == kOptionFile;
+        if (name == kOptionFind) {
+            if (line.action != CommandLine::Action::Dialog)
+                return UsageError("--find, --run and --list are given once, and not together");
+            line.action = CommandLine::Action::Find;
+            // The text is optional: the next argument, unless it is an option.
+            if (inlineValue)
+                line.findText = *inlineValue;
+            else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with('-'))
+                line.findText = arguments[++i];
+            if (!Platform::IsFindText(line.findText))
+                return UsageError("the text of --find must be one line of UTF-8 of at most " +
+                                  std::to_string(Platform::kMaxFindText) + " bytes");
+            continue;
+        }
         if (!takesValue && inlineValue)
             return UsageError("option '" + std::string(name) + "' doesn't allow an argument");
         std::string value;
@@ -84,7 +105,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
             line.desktopStart = true;
         } else if (name == kOptionRun || name == "--list") {
             if (line.action != CommandLine::Action::Dialog)
-                return UsageError("--run and --list are given once, and not together");
+                return UsageError("--find, --run and --list are given once, and not together");
             line.action = name == kOptionRun ? CommandLine::Action::Run : CommandLine::Action::List;
             line.runName = std::move(value);
         } else if (name == kOptionFile) {
@@ -96,7 +117,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
             return UsageError("unrecognized option '" + std::string(argument) + "'");
         }
     }
-    if (fileGiven && line.action == CommandLine::Action::Dialog)
+    if (fileGiven && (line.action == CommandLine::Action::Dialog || line.action == CommandLine::Action::Find))
         return UsageError("--file goes with --run or --list");
     return line;
 }
@@ -104,8 +125,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
 std::string HelpText(std::string_view programName)
 {
     std::string text;
-    for (const char* usage :
-         {" [--desktop]\n", " [--desktop] [--file LIST] --run NAME\n", " [--desktop] [--file LIST] --list\n"})
+    for (const char* usage : {" [--desktop]\n", " [--desktop] --find [TEXT]\n",
+                              " [--desktop] [--file LIST] --run NAME\n", " [--desktop] [--file LIST] --list\n"})
         text += (text.empty() ? "Usage: " : "  or:  ") + std::string(programName) + usage;
     return text + kHelpBody;
 }

@@ -13,6 +13,7 @@ struct CommandLine {
         Version,    // --version: the name and version on standard output
         Run,        // --run NAME: start one entry of the list and end
         List,       // --list: print the names of the list and end
+        Find,       // --find [TEXT]: the quick window, of this start or of the copy that runs already
         UsageError, // anything else: `error` says what, on standard error, exit status 2
     };
 
@@ -21,6 +22,7 @@ struct CommandLine {
     bool desktopStart = false;
     std::string runName;  // --run
     std::string listFile; // --file: the list that --run and --list use instead of the record's
+    std::string findText; // --find: the quick window's text; may be empty
     std::string error;    // for UsageError, one line without the program's name
 };
 

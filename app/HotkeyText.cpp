@@ -14,14 +14,34 @@ struct Name {
 };
 
 constexpr std::array kKeyNames{
-    Name{"Space", "Space"},   Name{"Tab", "Tab"},       Name{"Return", "Return"},       Name{"Enter", "Return"},
-    Name{"Escape", "Escape"}, Name{"Esc", "Escape"},    Name{"Backspace", "Backspace"}, Name{"Insert", "Insert"},
-    Name{"Ins", "Insert"},    Name{"Delete", "Delete"}, Name{"Del", "Delete"},          Name{"Home", "Home"},
-    Name{"End", "End"},       Name{"PageUp", "PageUp"}, Name{"PgUp", "PageUp"},         Name{"PageDown", "PageDown"},
-    Name{"PgDn", "PageDown"}, Name{"Up", "Up"},         Name{"Down", "Down"},           Name{"Left", "Left"},
-    Name{"Right", "Right"},   Name{"Pause", "Pause"},   Name{"Print", "Print"},
+    Name{"Space", "Space"},
+    Name{"Tab", "Tab"},
+    Name{"Return", "Return"},
+    Name{"Enter", "Return"},
+    Name{"Escape", "Escape"},
+    Name{"Esc", "Escape"},
+    Name{"Backspace", "Backspace"},
+    Name{"Insert", "Insert"},
+    Name{"Ins", "Insert"},
+    Name{"Delete", "Delete"},
+    Name{"Del", "Delete"},
+    Name{"Home", "Home"},
+    Name{"End", "End"},
+    Name{"PageUp", "PageUp"},
+    Name{"PgUp", "PageUp"},
+    Name{"PageDown", "PageDown"},
+    Name{"PgDn", "PageDown"},
+    Name{"Up", "Up"},
+    Name{"Down", "Down"},
+    Name{"Left", "Left"},
+    Name{"Right", "Right"},
+    Name{"Pause", "Pause"},
+    Name{"Print", "Print"},
     // X keysym names, as desktops print keys.
-    Name{"space", "Space"},   Name{"Page_Up", "PageUp"}, Name{"Prior", "PageUp"},     Name{"Page_Down", "PageDown"},
+    Name{"space", "Space"},
+    Name{"Page_Up", "PageUp"},
+    Name{"Prior", "PageUp"},
+    Name{"Page_Down", "PageDown"},
     Name{"Next", "PageDown"},
 };
 
@@ -31,10 +51,10 @@ struct ModifierName {
 };
 
 constexpr std::array kModifierNames{
-    ModifierName{"Ctrl", Platform::Hotkey::kCtrl},   ModifierName{"Control", Platform::Hotkey::kCtrl},
-    ModifierName{"Alt", Platform::Hotkey::kAlt},     ModifierName{"Shift", Platform::Hotkey::kShift},
-    ModifierName{"Super", Platform::Hotkey::kSuper}, ModifierName{"Meta", Platform::Hotkey::kSuper},
-    ModifierName{"Win", Platform::Hotkey::kSuper},   ModifierName{"Logo", Platform::Hotkey::kSuper},
+    ModifierName{"Ctrl", Platform::Hotkey::kCtrl},    ModifierName{"Control", Platform::Hotkey::kCtrl},
+    ModifierName{"Alt", Platform::Hotkey::kAlt},      ModifierName{"Shift", Platform::Hotkey::kShift},
+    ModifierName{"Super", Platform::Hotkey::kSuper},  ModifierName{"Meta", Platform::Hotkey::kSuper},
+    ModifierName{"Win", Platform::Hotkey::kSuper},    ModifierName{"Logo", Platform::Hotkey::kSuper},
     ModifierName{"Primary", Platform::Hotkey::kCtrl}, ModifierName{"Mod1", Platform::Hotkey::kAlt},
     ModifierName{"Mod4", Platform::Hotkey::kSuper},
 };

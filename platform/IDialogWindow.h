@@ -26,6 +26,8 @@ public:
     virtual int GetListCount(int id) const = 0;
     virtual void AppendListStrings(int id, const std::vector<std::string_view>& strings) = 0;
     virtual int GetListSelection(int id) const = 0;
+    // Selects `position` and scrolls it into view; -1 clears the selection. Reports no change to the events.
+    virtual void SetListSelection(int id, int position) = 0;
 
     // The system menu: false when the window has none.
     virtual bool HasSystemMenu() const = 0;

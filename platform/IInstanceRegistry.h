@@ -2,11 +2,29 @@
 // Finding another running copy of the program and talking to its window.
 #pragma once
 
+#include "config/CodePage.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 namespace Platform {
+
+// The longest text, in bytes, that a later start hands to the running copy's quick window.
+inline constexpr std::size_t kMaxFindText = 1024;
+
+// True when `text` may be handed over for the quick window: UTF-8 of at most kMaxFindText bytes, on one line
+// without control characters.
+inline bool IsFindText(std::string_view text)
+{
+    return text.size() <= kMaxFindText && Config::IsValidUtf8(text) &&
+           std::none_of(text.begin(), text.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < 0x20 || byte == 0x7F;
+           });
+}
 
 // The main window of another running copy.
 class IRemoteWindow {
@@ -17,6 +35,9 @@ public:
     virtual void ShowWindow(int showCommand) = 0;
     virtual void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
     virtual void SetForegroundWindow() = 0;
+    // Asks the running copy to show its quick window with `text` (see IsFindText), handing it the focus as
+    // SetForegroundWindow does. False where that copy cannot be asked.
+    virtual bool OpenQuickWindow(std::string_view /*text*/) { return false; }
 };
 
 class IInstanceRegistry {

@@ -7,6 +7,7 @@
 #include "platform/IDialogWindow.h"
 #include "platform/IGlobalHotkey.h"
 #include "platform/IPopupMenu.h"
+#include "platform/IQuickWindow.h"
 
 #include <memory>
 #include <string_view>
@@ -31,6 +32,12 @@ public:
     virtual Size GetStandardIconSize() const = 0;
     // The desktop-wide key of this window system; null where it has none.
     virtual std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() { return nullptr; }
+    // Makes the quick window, hidden, with `title`; its events go to `events` until the window is gone. Null where
+    // this window system has none.
+    virtual std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view /*title*/, IQuickWindowEvents& /*events*/)
+    {
+        return nullptr;
+    }
 };
 
 } // namespace Platform

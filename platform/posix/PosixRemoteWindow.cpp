@@ -52,6 +52,34 @@ std::string PosixRemoteWindow::ActivateRequest(std::string_view token)
     return std::string(kActivatePrefix).append(token);
 }
 
+std::string PosixRemoteWindow::FindRequest(std::string_view token, std::string_view text)
+{
+    if (token.empty())
+        return std::string(kFindPrefix).append(text);
+    return std::string(kFindActivatePrefix).append(token).append(" ").append(text);
+}
+
+std::optional<PosixRemoteWindow::Find> PosixRemoteWindow::ParseFindRequest(std::string_view line)
+{
+    Find find;
+    if (line.starts_with(kFindActivatePrefix)) {
+        line.remove_prefix(kFindActivatePrefix.size());
+        const size_t space = line.find(' ');
+        if (space == std::string_view::npos || !IsActivationToken(line.substr(0, space)))
+            return std::nullopt;
+        find.token = line.substr(0, space);
+        line.remove_prefix(space + 1);
+    } else if (line.starts_with(kFindPrefix)) {
+        line.remove_prefix(kFindPrefix.size());
+    } else {
+        return std::nullopt;
+    }
+    if (!IsFindText(line))
+        return std::nullopt;
+    find.text = line;
+    return find;
+}
+
 bool PosixRemoteWindow::IsActivationToken(std::string_view token)
 {
     return !token.empty() && token.size() <= kMaxActivationToken &&
@@ -120,6 +148,11 @@ void PosixRemoteWindow::SetForegroundWindow()
 {
     const std::string token = StartActivationToken();
     Send(token.empty() ? std::string(kForegroundRequest) : ActivateRequest(token));
+}
+
+bool PosixRemoteWindow::OpenQuickWindow(std::string_view text)
+{
+    return IsFindText(text) && Send(FindRequest(StartActivationToken(), text));
 }
 
 bool PosixRemoteWindow::AskIsIconic()

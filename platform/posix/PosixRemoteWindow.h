@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,17 @@ public:
     // The foreground request with the token the desktop handed this start, which lets the other copy take the focus.
     static constexpr std::string_view kActivatePrefix = "activate ";
     static std::string ActivateRequest(std::string_view token);
+    // The quick window with a text (see IsFindText), and the token when there is one: "find TEXT" or
+    // "find-activate TOKEN TEXT".
+    static constexpr std::string_view kFindPrefix = "find ";
+    static constexpr std::string_view kFindActivatePrefix = "find-activate ";
+    static std::string FindRequest(std::string_view token, std::string_view text);
+    // What a find request asks for; none for a line that is not a valid one.
+    struct Find {
+        std::string token;
+        std::string text;
+    };
+    static std::optional<Find> ParseFindRequest(std::string_view line);
 
     // A token a request may carry: 1 to kMaxActivationToken printable ASCII characters without spaces, as the
     // desktops' xdg-activation tokens and startup ids are.
@@ -51,6 +63,8 @@ public:
     void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     // Sends the activation token of this start along, when it has one.
     void SetForegroundWindow() override;
+    // False when the text is not one to hand over, or the request could not be sent.
+    bool OpenQuickWindow(std::string_view text) override;
 
     // The iconic question in two halves, so a caller can watch something else while the answer is outstanding:
     // the question sent (false when it could not be), then its answer awaited until `until`.

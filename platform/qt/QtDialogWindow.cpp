@@ -365,6 +365,23 @@ void QtDialogWindow::AppendListStrings(int id, const std::vector<std::string_vie
     --m_programListChanges;
 }
 
+void QtDialogWindow::SetListSelection(int id, int position)
+{
+    const ControlEntry* entry = Find(id);
+    if (!entry || !entry->model)
+        return;
+    auto* view = static_cast<QListView*>(entry->widget);
+    ++m_programListChanges;
+    const QModelIndex index = entry->model->index(position, 0);
+    if (index.isValid()) {
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        view->scrollTo(index);
+    } else {
+        view->selectionModel()->clearSelection();
+    }
+    --m_programListChanges;
+}
+
 int QtDialogWindow::GetListSelection(int id) const
 {
     const ControlEntry* entry = Find(id);
@@ -613,7 +630,9 @@ int QtDialogWindow::RunModal()
             if (first != m_controls.end())
                 first->widget->setFocus(Qt::OtherFocusReason);
         }
-        ShowWindow(kSwShowNormal);
+        // A dialog that hid itself while it initialised (a start into the tray) stays hidden.
+        if (!(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()))
+            ShowWindow(kSwShowNormal);
 
         // Not QDialog::exec(): hiding the window would end that loop, and a dialog may hide and live on.
         QEventLoop loop;

@@ -4,6 +4,7 @@
 #include "platform/Types.h"
 #include "platform/posix/PosixRemoteWindow.h"
 #include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtQuickWindow.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -19,7 +20,8 @@ namespace Platform {
 
 namespace {
 
-constexpr qsizetype kMaxRequestLength = 256;
+// The longest request: the quick window's, with a token and the longest text.
+constexpr qsizetype kMaxRequestLength = 16 + PosixRemoteWindow::kMaxActivationToken + kMaxFindText;
 
 } // namespace
 
@@ -71,6 +73,11 @@ void QtInstanceRegistry::Publish(QtDialogWindow& window)
     QObject::connect(&window, &QObject::destroyed, server.get(), [this] { StopListening(); });
     m_server = std::move(server);
     m_window = &window;
+}
+
+void QtInstanceRegistry::PublishQuickWindow(QtQuickWindow& window)
+{
+    m_quickWindow = &window;
 }
 
 void QtInstanceRegistry::AcceptConnections()
@@ -132,6 +139,19 @@ void QtInstanceRegistry::HandleRequest(QLocalSocket& socket, std::string_view li
             Qt::QueuedConnection);
     } else if (!window) {
         return;
+    } else if (const std::optional<PosixRemoteWindow::Find> find = PosixRemoteWindow::ParseFindRequest(line)) {
+        const QPointer<QtQuickWindow> quick = m_quickWindow;
+        const QString text = QString::fromStdString(find->text);
+        const QByteArray token = QByteArray::fromStdString(find->token);
+        QMetaObject::invokeMethod(
+            window.data(),
+            [window, quick, text, token] {
+                if (quick)
+                    quick->RequestOpen(text, token);
+                else if (window)
+                    window->BringToFront(token);
+            },
+            Qt::QueuedConnection);
     } else if (line == PosixRemoteWindow::kForegroundRequest) {
         QMetaObject::invokeMethod(
             window.data(), [window] { window->BringToFront(); }, Qt::QueuedConnection);

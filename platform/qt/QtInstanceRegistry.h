@@ -18,6 +18,7 @@ class QLocalSocket;
 namespace Platform {
 
 class QtDialogWindow;
+class QtQuickWindow;
 
 class QtInstanceRegistry : public PosixInstanceRegistry {
 public:
@@ -29,6 +30,9 @@ public:
     // Makes `window` findable under its caption, when this registry holds a lock; only the first window is.
     void Publish(QtDialogWindow& window);
     bool IsListening() const { return m_server != nullptr; }
+    // Where later starts' requests for the quick window go, while it lives; without one they bring back the
+    // published window instead.
+    void PublishQuickWindow(QtQuickWindow& window);
 
 private:
     struct Connection;
@@ -40,6 +44,7 @@ private:
 
     std::unique_ptr<QLocalServer> m_server;
     QPointer<QtDialogWindow> m_window;
+    QPointer<QtQuickWindow> m_quickWindow;
 };
 
 } // namespace Platform

@@ -9,6 +9,7 @@
 #ifdef QUILLRUN_HAVE_XCB
 #include "platform/qt/QtX11Hotkey.h"
 #endif
+#include "platform/qt/QtQuickWindow.h"
 
 #include <QApplication>
 
@@ -58,6 +59,15 @@ std::unique_ptr<IPopupMenu> QtWindowSystem::CreatePopupMenu()
 {
     EnsureApplication();
     return std::make_unique<QtPopupMenu>();
+}
+
+std::unique_ptr<IQuickWindow> QtWindowSystem::CreateQuickWindow(std::string_view title, IQuickWindowEvents& events)
+{
+    EnsureApplication();
+    auto window = std::make_unique<QtQuickWindow>(title, events, *this);
+    if (m_instances)
+        m_instances->PublishQuickWindow(*window);
+    return window;
 }
 
 Size QtWindowSystem::GetStandardIconSize() const

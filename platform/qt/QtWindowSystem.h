@@ -35,6 +35,8 @@ public:
     Size GetStandardIconSize() const override;
     // The portal's key when Qt runs on Wayland, X11's on xcb outside a Wayland session; null elsewhere.
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
+    // With the registry, the window is where later starts' requests for it go.
+    std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, IQuickWindowEvents& events) override;
 
     const QString& ApplicationTitle() const { return m_title; }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,11 @@ int main(int argc, char* argv[])
         return Print(stdout, outcome.output, outcome.status);
     }
 
+    std::optional<std::string> findText;
+    if (line.action == CommandLine::Action::Find)
+        findText = line.findText;
     Platform::PosixInstanceRegistry instances;
-    if (HandOverToRunningCopy(instances))
+    if (HandOverToRunningCopy(instances, findText))
         return 0;
-    return Platform::Detail::RunQtDialog(argc, argv, instances, warning);
+    return Platform::Detail::RunQtDialog(argc, argv, instances, warning, findText);
 }

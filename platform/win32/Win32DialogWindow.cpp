@@ -252,6 +252,11 @@ void Win32DialogWindow::AppendListStrings(int id, const std::vector<std::string_
     ::InvalidateRect(list, nullptr, TRUE);
 }
 
+void Win32DialogWindow::SetListSelection(int id, int position)
+{
+    SendItem(id, LB_SETCURSEL, static_cast<WPARAM>(position));
+}
+
 int Win32DialogWindow::GetListSelection(int id) const
 {
     const LRESULT selected = SendItem(id, LB_GETCURSEL);

@@ -28,6 +28,7 @@ public:
     int GetListCount(int id) const override;
     void AppendListStrings(int id, const std::vector<std::string_view>& strings) override;
     int GetListSelection(int id) const override;
+    void SetListSelection(int id, int position) override;
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, std::string_view text) override;

@@ -8,7 +8,7 @@
 quillrun=$1 send_delete_window=$2 hold_key=$3 shots=$4
 
 # The window the key brings up.
-summoned_window="Quillrun"
+summoned_window="Quillrun 찾기"
 # The program's own window and the name its tray icon bears.
 main_window="Quillrun"
 

@@ -68,6 +68,12 @@ void FakeDialogWindow::Drop(const std::vector<std::string>& items)
         events.OnDropFiles(items);
 }
 
+void FakeDialogWindow::SetListSelection(int id, int position)
+{
+    m_log.push_back("SetListSelection " + std::to_string(id) + " " + std::to_string(position));
+    m_selection[id] = position;
+}
+
 int FakeDialogWindow::GetListSelection(int id) const
 {
     const auto found = m_selection.find(id);
@@ -238,6 +244,8 @@ std::unique_ptr<Platform::IDialogWindow> FakeWindowSystem::CreateDialogWindow(co
     log.push_back("CreateDialogWindow " + std::to_string(dialog.id) + (parent ? " child" : " top"));
     auto window = std::make_unique<OwnedFakeWindow>(dialog, events, *this, m_windows, m_title);
     window->notificationArea = notificationArea;
+    if (onCreateDialogWindow)
+        onCreateDialogWindow(*window);
     return window;
 }
 
@@ -248,6 +256,85 @@ int FakeWindowSystem::RunModal(Platform::IDialogWindow& window)
     if (onRunModal)
         onRunModal(fake);
     return fake.endResult;
+}
+
+namespace {
+
+class OwnedFakeQuickWindow : public FakeQuickWindow {
+public:
+    OwnedFakeQuickWindow(Platform::IQuickWindowEvents& events, CallLog& log, FakeQuickWindow*& owner)
+        : FakeQuickWindow(events, log), m_owner(owner)
+    {
+        m_owner = this;
+    }
+    ~OwnedFakeQuickWindow() override { m_owner = nullptr; }
+
+private:
+    FakeQuickWindow*& m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<Platform::IQuickWindow> FakeWindowSystem::CreateQuickWindow(std::string_view title,
+                                                                            Platform::IQuickWindowEvents& events)
+{
+    log.push_back("CreateQuickWindow " + std::string(title));
+    if (!quickWindows)
+        return nullptr;
+    quickTitle = title;
+    return std::make_unique<OwnedFakeQuickWindow>(events, log, quickWindow);
+}
+
+void FakeQuickWindow::Show(std::string_view shown)
+{
+    m_log.push_back("QuickShow " + std::string(shown));
+    visible = true;
+    text = shown;
+}
+
+void FakeQuickWindow::Hide()
+{
+    m_log.push_back("QuickHide");
+    visible = false;
+}
+
+void FakeQuickWindow::SetRows(const std::vector<Platform::QuickRow>& shown, std::size_t chosenRow,
+                              std::string_view shownMessage)
+{
+    std::string line = "QuickRows " + std::to_string(chosenRow);
+    for (const Platform::QuickRow& row : shown)
+        line += " [" + row.name + "|" + row.path + "|" + Describe(row.icon) + "]";
+    if (!shownMessage.empty())
+        line += " " + std::string(shownMessage);
+    m_log.push_back(line);
+    rows = shown;
+    chosen = chosenRow;
+    message = shownMessage;
+}
+
+void FakeQuickWindow::ShowMessageBox(std::string_view boxText, Platform::MessageIcon icon)
+{
+    m_log.push_back("QuickMessageBox " + std::string(boxText));
+    messageBoxes.push_back(std::string(boxText) + (icon == Platform::MessageIcon::None ? "|no icon" : ""));
+}
+
+void FakeQuickWindow::Type(std::string typed)
+{
+    text = std::move(typed);
+    events.OnQuickTextChanged(text);
+}
+
+void FakeQuickWindow::Press(Platform::QuickCommand command, std::size_t number)
+{
+    events.OnQuickCommand(command, number, text);
+}
+
+std::vector<std::string> FakeQuickWindow::Names() const
+{
+    std::vector<std::string> names;
+    for (const Platform::QuickRow& row : rows)
+        names.push_back(row.name);
+    return names;
 }
 
 FakeDialogWindow* FakeWindowSystem::WindowOfTemplate(int templateId) const
@@ -277,7 +364,9 @@ namespace {
 
 class FakeRemoteWindow : public Platform::IRemoteWindow {
 public:
-    FakeRemoteWindow(CallLog& log, bool iconic) : m_log(log), m_iconic(iconic) {}
+    FakeRemoteWindow(CallLog& log, bool iconic, bool acceptsFind)
+        : m_log(log), m_iconic(iconic), m_acceptsFind(acceptsFind)
+    {}
     bool IsIconic() override
     {
         m_log.push_back("IsIconic");
@@ -290,10 +379,16 @@ public:
                         std::to_string(lParam));
     }
     void SetForegroundWindow() override { m_log.push_back("SetForegroundWindow"); }
+    bool OpenQuickWindow(std::string_view text) override
+    {
+        m_log.push_back("OpenQuickWindow " + std::string(text));
+        return m_acceptsFind;
+    }
 
 private:
     CallLog& m_log;
     bool m_iconic;
+    bool m_acceptsFind;
 };
 
 } // namespace
@@ -315,7 +410,7 @@ std::unique_ptr<Platform::IRemoteWindow> FakeInstanceRegistry::FindWindow(std::s
     log.push_back("FindWindow " + std::string(className) + " " + std::string(title));
     if (!windowFound)
         return nullptr;
-    return std::make_unique<FakeRemoteWindow>(log, windowIconic);
+    return std::make_unique<FakeRemoteWindow>(log, windowIconic, acceptsFind);
 }
 
 } // namespace Fake

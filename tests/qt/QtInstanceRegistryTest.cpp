@@ -103,6 +103,7 @@ private Q_SLOTS:
     void iconicIsAnswered();
     void malformedRequestsAreIgnored();
     void activationTokenTravelsWithTheForegroundRequest();
+    void findRequestsOpenTheQuickWindow();
     void staleSocketDoesNotStopANewCopy();
     void liveSocketIsKept();
     void socketGoesWithTheRegistry();
@@ -422,10 +423,10 @@ void QtInstanceRegistryTest::malformedRequestsAreIgnored()
     send("show\n");
     send("show 1.5\n");
     send("foreground now\n");
-    send("post 1 2 " + QByteArray(300, '3') + "\n");
-    // An over-long line in pieces: what follows its first 256 bytes is still part of it.
-    send(QByteArray(200, 'x'));
-    send(QByteArray(200, 'y'));
+    send("post 1 2 " + QByteArray(1300, '3') + "\n");
+    // An over-long line in pieces: what follows its first bytes is still part of it.
+    send(QByteArray(1000, 'x'));
+    send(QByteArray(1000, 'y'));
     send("post 1124 0 515\n");
     send("post 1124 0 515\n");
 
@@ -474,6 +475,55 @@ void QtInstanceRegistryTest::activationTokenTravelsWithTheForegroundRequest()
     else
         qputenv("XDG_ACTIVATION_TOKEN", oldToken);
     QTRY_COMPARE(QApplication::activeWindow(), &qtWindow);
+}
+
+namespace {
+
+// The quick window's events: the texts later starts asked it for.
+class RecordingQuickEvents : public Platform::IQuickWindowEvents {
+public:
+    void OnQuickTextChanged(std::string_view) override {}
+    void OnQuickCommand(Platform::QuickCommand, std::size_t, std::string_view) override {}
+    void OnQuickRowActivated(std::size_t, std::string_view) override {}
+    void OnQuickFocusLost() override {}
+    void OnQuickOpenRequested(std::string_view text) override { opened << QString::fromStdString(std::string(text)); }
+
+    QStringList opened;
+};
+
+} // namespace
+
+void QtInstanceRegistryTest::findRequestsOpenTheQuickWindow()
+{
+    QtInstanceRegistry registry;
+    QVERIFY(!registry.CreateMutex("FindTest"));
+    Platform::QtWindowSystem windowSystem(&registry);
+    RecordingEvents events;
+    RecordingQuickEvents quickEvents;
+    const Platform::DialogTemplate dialog = Titled("FindWindow");
+    const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
+    const auto quick = windowSystem.CreateQuickWindow("찾기", quickEvents);
+    QVERIFY(quick);
+
+    QLocalSocket client;
+    client.connectToServer(m_runtime.filePath(QStringLiteral("FindWindow.socket")));
+    QVERIFY(client.waitForConnected(1000));
+    for (const QByteArray& line :
+         {QByteArray("find \xff\n"), QByteArray("find a\tb\n"), "find " + QByteArray(1025, 'a') + "\n",
+          QByteArray("find-activate a\tb x\n"), QByteArray("find\n"), QByteArray("find rec\n"),
+          QByteArray("find-activate tok 크롬 rec\n"), QByteArray("find \n")})
+        client.write(line);
+    QVERIFY(client.waitForBytesWritten(1000));
+    QTRY_COMPARE(quickEvents.opened, (QStringList{QStringLiteral("rec"), QStringLiteral("크롬 rec"), QString()}));
+    QCOMPARE(events.calls, QStringList());
+
+    // A later start's own request.
+    const auto remote = Find("FindWindow");
+    QVERIFY(remote);
+    QVERIFY(remote->OpenQuickWindow("크롬"));
+    QVERIFY(!remote->OpenQuickWindow("a\nshow 10"));
+    QTRY_COMPARE(quickEvents.opened.size(), 4);
+    QCOMPARE(quickEvents.opened.last(), QStringLiteral("크롬"));
 }
 
 void QtInstanceRegistryTest::staleSocketDoesNotStopANewCopy()

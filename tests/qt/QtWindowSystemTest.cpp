@@ -24,6 +24,7 @@ private Q_SLOTS:
     void runModalGivesEndDialogResult();
     void runModalShowsWithFocusOnFirstControl();
     void hidingDoesNotEndTheRun();
+    void aWindowHiddenBeforeItsRunStaysHidden();
     void endDialogBeforeTheRunNeverShows();
     void nestedRunsEndInnermostFirst();
     void parentTakesNoInputDuringChildRun();
@@ -79,6 +80,22 @@ void QtWindowSystemTest::runModalShowsWithFocusOnFirstControl()
     m_windowSystem.RunModal(*window);
     QVERIFY(active);
     QCOMPARE(focus, AsQt(*window).Control(Resources::kIdPath));
+}
+
+void QtWindowSystemTest::aWindowHiddenBeforeItsRunStaysHidden()
+{
+    RecordingEvents events;
+    const auto window = m_windowSystem.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
+    window->ShowWindow(Platform::kSwHide);
+    bool visibleDuringRun = true;
+    QTimer::singleShot(0, this, [&] {
+        visibleDuringRun = AsQt(*window).isVisible();
+        // Brought back later, as from the tray.
+        window->ShowWindow(Platform::kSwShow);
+        QTimer::singleShot(0, this, [&] { window->EndDialog(3); });
+    });
+    QCOMPARE(m_windowSystem.RunModal(*window), 3);
+    QVERIFY(!visibleDuringRun);
 }
 
 void QtWindowSystemTest::hidingDoesNotEndTheRun()

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunApp.h"
+#include "app/CQuillrunDlg.h"
 #include "tests/fake/FakePort.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,102 @@ INSTANTIATE_TEST_SUITE_P(
                               {"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun"},
                               true}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+struct FindHandOverCase {
+    const char* name;
+    bool acceptsFind;
+    std::vector<std::string> registryCalls;
+};
+
+class FindHandOverTest : public testing::TestWithParam<FindHandOverCase> {};
+
+TEST_P(FindHandOverTest, AsksTheRunningCopyForItsQuickWindowOrBringsItBack)
+{
+    const FindHandOverCase& c = GetParam();
+    Fake::FakeInstanceRegistry instances;
+    instances.anotherCopyRuns = true;
+    instances.windowFound = true;
+    instances.acceptsFind = c.acceptsFind;
+    EXPECT_TRUE(HandOverToRunningCopy(instances, std::string("크롬 rec")));
+    EXPECT_THAT(instances.log, ElementsAreArray(c.registryCalls));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindHandOverTest,
+    testing::Values(FindHandOverCase{"Asked",
+                                     true,
+                                     {"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun",
+                                      "OpenQuickWindow 크롬 rec"}},
+                    FindHandOverCase{"CopyWithoutQuickWindow",
+                                     false,
+                                     {"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun",
+                                      "OpenQuickWindow 크롬 rec", "IsIconic", kTrayRestore, "SetForegroundWindow",
+                                      kTrayRestore}}),
+    [](const testing::TestParamInfo<FindHandOverCase>& info) { return std::string(info.param.name); });
+
+TEST(Start, AFirstStartToFindKeepsTheDialogInTheTrayAndShowsTheQuickWindow)
+{
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    Fake::FakeInstanceRegistry instances;
+    bool shownOverHiddenDialog = false;
+    system.onRunModal = [&](Fake::FakeDialogWindow& window) {
+        ASSERT_NE(system.quickWindow, nullptr);
+        EXPECT_FALSE(system.quickWindow->visible);
+        EXPECT_EQ(window.trayIcons.size(), 1u);
+        // What the dialog posted to itself while it initialised arrives from the event loop.
+        const auto posted =
+            std::find(system.log.begin(), system.log.end(), "PostMessage " + std::to_string(WM_STARTINTRAY) + " 0 0");
+        ASSERT_NE(posted, system.log.end());
+        window.events.OnMessage(WM_STARTINTRAY, 0, 0);
+        shownOverHiddenDialog = system.quickWindow->visible && system.quickWindow->text == "rec";
+        window.events.OnCommand(2, Platform::Notify::Clicked);
+    };
+    CQuillrunApp app(system, shell, instances);
+    app.RunMainDialog(std::string("rec"));
+    EXPECT_TRUE(shownOverHiddenDialog);
+    const auto hidden = std::find(system.log.begin(), system.log.end(), "ShowWindow 0");
+    const auto shown = std::find(system.log.begin(), system.log.end(), "QuickShow rec");
+    EXPECT_LT(hidden, shown);
+}
+
+TEST(Start, AFirstStartToFindWithoutATrayHidesTheDialog)
+{
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    Fake::FakeInstanceRegistry instances;
+    system.onRunModal = [&](Fake::FakeDialogWindow& window) {
+        EXPECT_TRUE(window.trayIcons.empty());
+        window.events.OnMessage(WM_STARTINTRAY, 0, 0);
+        EXPECT_TRUE(system.quickWindow->visible);
+        // A later plain start brings the dialog back as from the tray.
+        window.events.OnMessage(WM_TRAYNOTIFY, 0, Platform::kWmLButtonDblClk);
+        window.events.OnCommand(2, Platform::Notify::Clicked);
+    };
+    system.onCreateDialogWindow = [](Fake::FakeDialogWindow& window) { window.notificationArea = false; };
+    CQuillrunApp app(system, shell, instances);
+    app.RunMainDialog(std::string());
+    const auto hidden = std::find(system.log.begin(), system.log.end(), "ShowWindow 0");
+    const auto run = std::find(system.log.begin(), system.log.end(), "RunModal 102");
+    EXPECT_LT(hidden, run);
+    EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "ShowWindow 6"), 0); // not minimised
+    EXPECT_NE(std::find(run, system.log.end(), "ShowWindow 5"), system.log.end());
+}
+
+TEST(Start, AStartWithoutFindShowsTheDialogAndNoQuickWindow)
+{
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    Fake::FakeInstanceRegistry instances;
+    system.onRunModal = [](Fake::FakeDialogWindow& window) { window.events.OnCommand(2, Platform::Notify::Clicked); };
+    CQuillrunApp app(system, shell, instances);
+    app.RunMainDialog();
+    EXPECT_EQ(
+        std::count(system.log.begin(), system.log.end(), "PostMessage " + std::to_string(WM_STARTINTRAY) + " 0 0"), 0);
+    EXPECT_EQ(std::count_if(system.log.begin(), system.log.end(),
+                            [](const std::string& call) { return call.rfind("QuickShow", 0) == 0; }),
+              0);
+}
 
 TEST(Start, MessageBoxesCarryTheExecutablesBaseName)
 {

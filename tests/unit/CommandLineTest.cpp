@@ -10,6 +10,9 @@ namespace {
 
 using Action = CommandLine::Action;
 
+// One byte over the quick window's text bound.
+const std::string kLongText(1025, 'a');
+
 struct ParseCase {
     const char* name;
     std::vector<std::string_view> arguments;
@@ -18,6 +21,7 @@ struct ParseCase {
     std::string runName;
     std::string listFile;
     std::string errorPart; // for UsageError: a part of the message
+    std::string findText = {};
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
@@ -30,6 +34,7 @@ TEST_P(ParseTest, ReadsWhatTheStartIsAskedToDo)
     EXPECT_EQ(line.desktopStart, c.desktopStart);
     EXPECT_EQ(line.runName, c.runName);
     EXPECT_EQ(line.listFile, c.listFile);
+    EXPECT_EQ(line.findText, c.findText);
     if (c.action == Action::UsageError)
         EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
     else
@@ -58,14 +63,33 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ValueToAFlag", {"--list=x"}, Action::UsageError, false, "", "", "doesn't allow an argument"},
         ParseCase{"RunAndList", {"--run", "a", "--list"}, Action::UsageError, false, "", "", "not together"},
         ParseCase{"FileTwice", {"--file", "a", "--file", "b", "--list"}, Action::UsageError, false, "", "", "once"},
-        ParseCase{"FileAlone", {"--file", "a"}, Action::UsageError, false, "", "", "--file goes with"}),
+        ParseCase{"FileAlone", {"--file", "a"}, Action::UsageError, false, "", "", "--file goes with"},
+        ParseCase{"FindAlone", {"--find"}, Action::Find, false, "", "", ""},
+        ParseCase{"FindText", {"--find", "크롬 rec"}, Action::Find, false, "", "", "", "크롬 rec"},
+        ParseCase{"FindJoinedText", {"--find=-x"}, Action::Find, false, "", "", "", "-x"},
+        ParseCase{"FindBeforeAnOption", {"--find", "--desktop"}, Action::Find, true, "", "", ""},
+        ParseCase{"FindAfterDesktop", {"--desktop", "--find", "a"}, Action::Find, true, "", "", "", "a"},
+        ParseCase{"FindAndRun", {"--find", "a", "--run", "b"}, Action::UsageError, false, "", "", "not together"},
+        ParseCase{"FindWithFile", {"--file", "l.xml", "--find"}, Action::UsageError, false, "", "", "--file goes"},
+        ParseCase{"FindNotUtf8", {"--find", "\xff"}, Action::UsageError, false, "", "", "UTF-8"},
+        ParseCase{"FindTwoLines", {"--find", "a\nb"}, Action::UsageError, false, "", "", "one line"},
+        ParseCase{"FindTooLong", {"--find", std::string_view(kLongText)}, Action::UsageError, false, "", "", "1024"},
+        ParseCase{"FindAtTheBound",
+                  {"--find", std::string_view(kLongText).substr(1)},
+                  Action::Find,
+                  false,
+                  "",
+                  "",
+                  "",
+                  std::string(kLongText).substr(1)}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
 {
     const std::string help = HelpText("Quillrun");
     EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
-    for (const char* option : {"--desktop", "--run NAME", "--list", "--file LIST", "--help", "--version"})
+    for (const char* option :
+         {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--file LIST", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
     EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");

@@ -43,8 +43,9 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int
-QuillrunRunDialog(int* argc, char** argv, Platform::PosixInstanceRegistry* looked, const char* warning)
+extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* argc, char** argv,
+                                                                        Platform::PosixInstanceRegistry* looked,
+                                                                        const char* warning, const char* findText)
 {
     static_assert(std::is_same_v<decltype(QuillrunRunDialog), Platform::Detail::RunDialogEntry>);
     Vorn::SetFatalMessageHandler(&Platform::ShowFatalMessage);
@@ -61,7 +62,7 @@ QuillrunRunDialog(int* argc, char** argv, Platform::PosixInstanceRegistry* looke
     Platform::QtWindowSystem windowSystem(*argc, argv, &instances);
     Platform::QtShell shell;
     CQuillrunApp app(windowSystem, shell, instances);
-    app.RunMainDialog();
+    app.RunMainDialog(findText ? std::optional<std::string>(findText) : std::nullopt);
     return 0;
 }
 

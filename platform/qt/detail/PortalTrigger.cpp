@@ -17,7 +17,9 @@ struct KeyName {
 // The settings' key names whose keysym name differs or that a trigger spells out; letters and digits are their
 // lowercase keysyms, function keys their own names.
 constexpr std::array kKeyNames{
-    KeyName{"Space", "space"},   KeyName{"Backspace", "BackSpace"}, KeyName{"PageUp", "Page_Up"},
+    KeyName{"Space", "space"},
+    KeyName{"Backspace", "BackSpace"},
+    KeyName{"PageUp", "Page_Up"},
     KeyName{"PageDown", "Page_Down"},
 };
 
