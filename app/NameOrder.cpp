@@ -16,18 +16,14 @@ constexpr FoldPair kFolding[] = {
 #include "app/detail/CaseFolding.inc"
 };
 
-// A byte that starts no valid UTF-8 character counts by itself, above every code point, so any text
-// still has one fixed order.
-constexpr char32_t kInvalidBase = 0x110000;
+} // namespace
 
-// Decodes the character at `pos` and moves past it. A character cut off by the end of the text counts
-// as the end, as a lead byte before the terminating zero did in the program's old code page.
-bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& value)
+bool NextCodePoint(std::string_view text, std::size_t& pos, char32_t& value)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
     if (lead < 0x80) {
-        value = (lead >= 'A' && lead <= 'Z') ? lead + ('a' - 'A') : lead;
+        value = lead;
         ++pos;
         return true;
     }
@@ -42,7 +38,7 @@ bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& value)
         length = 4, c = lead & 0x07, minimum = 0x10000;
     }
     if (length == 0) {
-        value = kInvalidBase + lead;
+        value = kInvalidByteBase + lead;
         ++pos;
         return true;
     }
@@ -51,19 +47,29 @@ bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& value)
     for (std::size_t i = 1; i < length; ++i) {
         const unsigned char next = byte(pos + i);
         if ((next & 0xC0) != 0x80) {
-            value = kInvalidBase + lead;
+            value = kInvalidByteBase + lead;
             ++pos;
             return true;
         }
         c = (c << 6) | (next & 0x3F);
     }
     if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        value = kInvalidBase + lead;
+        value = kInvalidByteBase + lead;
         ++pos;
         return true;
     }
-    value = FoldCase(c);
+    value = c;
     pos += length;
+    return true;
+}
+
+namespace {
+
+bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& value)
+{
+    if (!NextCodePoint(text, pos, value))
+        return false;
+    value = FoldCase(value);
     return true;
 }
 
