@@ -48,5 +48,6 @@ bool CQuillrunApp::InitInstance()
 void CQuillrunApp::RunMainDialog()
 {
     CQuillrunDlg dialog(m_windowSystem, m_shell);
+    dialog.SetUsage(&m_usage);
     dialog.DoModal();
 }

@@ -2,6 +2,7 @@
 // The application: the single-instance rule at start-up, then the main dialog run modally.
 #pragma once
 
+#include "app/Usage.h"
 #include "platform/IInstanceRegistry.h"
 #include "platform/IShell.h"
 #include "platform/IWindowSystem.h"
@@ -24,6 +25,9 @@ public:
     // Runs the main dialog until it ends, for a start that has made sure no other copy is to be handed over to.
     void RunMainDialog();
 
+    // The count of starts that every window of the program adds to.
+    CUsage& Usage() { return m_usage; }
+
     // The executable's base name: the caption of every message box.
     const std::string& Title() const { return m_title; }
 
@@ -32,4 +36,5 @@ private:
     Platform::IShell& m_shell;
     Platform::IInstanceRegistry& m_instances;
     std::string m_title;
+    CUsage m_usage;
 };

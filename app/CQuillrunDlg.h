@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class CUsage;
+
 // The program's own window message: the tray icon's notifications and a second start's restore request.
 inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmTrayNotify;
 
@@ -71,6 +73,8 @@ public:
     ~CQuillrunDlg() override;
 
     virtual bool ExchangeData(bool saveAndValidate);
+    // Where a start of an entry of the current list file is counted; none (the default) counts nothing.
+    void SetUsage(CUsage* usage) { m_usage = usage; }
 
     void OnCommand(int id, Platform::Notify code) override;
     void OnSysCommand(unsigned command, std::intptr_t param) override;
@@ -180,4 +184,5 @@ private:
     CStatic m_currentFileLabel;
     int32_t m_inTray = 0;
     Vorn::CPopup m_popup;
+    CUsage* m_usage = nullptr;
 };
