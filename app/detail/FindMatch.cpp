@@ -110,14 +110,74 @@ bool PrepareQuery(std::string_view text, FindQuery& query)
     return true;
 }
 
-bool HoldsHangul(std::string_view text)
+namespace {
+
+constexpr uint32_t kDigitBit = 1u << 26;
+constexpr uint32_t kHangulCharacterBit = 1u << 27;
+constexpr uint32_t kAsciiOtherBit = 1u << 28;
+constexpr uint32_t kOtherBase = 29; // two bits for every other character
+
+uint32_t CharacterBit(char32_t c)
 {
-    bool found = false;
-    ForEachFolded(text, [&](char32_t c) {
-        found = IsHangul(c);
-        return !found;
+    if (c >= 'a' && c <= 'z')
+        return 1u << (c - 'a');
+    if (c >= '0' && c <= '9')
+        return kDigitBit;
+    if (c < 0x80)
+        return kAsciiOtherBit;
+    return 1u << (kOtherBase + (c & 1));
+}
+
+// The bits of `c` as keys: a Hangul character gives its keys' letters.
+uint32_t KeyBits(char32_t c)
+{
+    if (!IsHangul(c))
+        return CharacterBit(c);
+    char32_t keys[kMaxKeysPerCharacter];
+    uint32_t bits = 0;
+    for (size_t i = 0, count = KeysOf(c, keys); i < count; ++i)
+        bits |= CharacterBit(keys[i]);
+    return bits;
+}
+
+} // namespace
+
+uint32_t NameBits(std::string_view name)
+{
+    uint32_t bits = 0;
+    ForEachFolded(name, [&](char32_t c) {
+        bits |= KeyBits(c) | (IsHangul(c) ? kHangulBit : 0);
+        return true;
     });
-    return found;
+    return bits;
+}
+
+uint32_t FieldBits(std::string_view field)
+{
+    uint32_t bits = 0;
+    ForEachFolded(field, [&](char32_t c) {
+        bits |= IsHangul(c) ? kHangulCharacterBit : CharacterBit(c);
+        return true;
+    });
+    return bits;
+}
+
+uint32_t NeededNameBits(const FindQuery& query)
+{
+    // Every way of matching a name holds the text's keys in order: its characters, and its initial consonants,
+    // are typed with those keys.
+    uint32_t bits = 0;
+    for (const char32_t key : query.keys)
+        bits |= CharacterBit(key);
+    return bits;
+}
+
+uint32_t NeededFieldBits(const FindQuery& query)
+{
+    uint32_t bits = 0;
+    for (const char32_t c : query.chars)
+        bits |= IsHangul(c) ? kHangulCharacterBit : CharacterBit(c);
+    return bits;
 }
 
 void CMatcher::Decode(std::string_view text)
@@ -201,6 +261,47 @@ bool CMatcher::MatchName(std::string_view name, bool hangul, NameMatch& match)
         }
     }
     return found;
+}
+
+bool CMatcher::MatchNameStart(std::string_view name, bool hangul, NameMatch& match) const
+{
+    // How far `pattern` goes along a text; whole: it is a prefix, and more text after it makes it no exact match.
+    const auto along = [](std::u32string_view pattern, size_t& p, bool& more, char32_t c) {
+        if (p == pattern.size()) {
+            more = true;
+            return false;
+        }
+        if (c != pattern[p])
+            return false;
+        ++p;
+        return true;
+    };
+    const std::u32string_view chars = m_query.chars;
+    size_t p = 0;
+    bool more = false;
+    ForEachFolded(name, [&](char32_t c) { return along(chars, p, more, c); });
+    if (p == chars.size()) {
+        match = {more ? FindBand::Prefix : FindBand::Exact, false, 0};
+        return true;
+    }
+    if (!hangul && !m_query.hangul)
+        return false;
+    const std::u32string_view keys = m_query.keys;
+    p = 0;
+    more = false;
+    char32_t typed[kMaxKeysPerCharacter];
+    ForEachFolded(name, [&](char32_t c) {
+        const size_t count = KeysOf(c, typed);
+        for (size_t i = 0; i < count; ++i) {
+            if (!along(keys, p, more, typed[i]))
+                return false;
+        }
+        return true;
+    });
+    if (p < keys.size())
+        return false;
+    match = {more ? FindBand::Prefix : FindBand::Exact, true, 0};
+    return true;
 }
 
 bool CMatcher::MatchField(std::string_view field, int& score)

@@ -23,8 +23,16 @@ struct FindQuery {
 // Prepares `text`; false when it can find nothing: empty, spaces only, or longer than any field could hold.
 bool PrepareQuery(std::string_view text, FindQuery& query);
 
-// True when UTF-8 `text` holds Hangul.
-bool HoldsHangul(std::string_view text);
+// A text's characters as a set of bits, folded: a letter or a Korean key each a bit, the rest in a few. A text can
+// only hold another's characters when its bits hold the other's, so most texts are passed over on one test.
+// kHangulBit is set for a name that holds Hangul.
+inline constexpr uint32_t kHangulBit = 1u << 31;
+uint32_t NameBits(std::string_view name);
+// The same for a path or parameters, where Hangul is matched by its characters only.
+uint32_t FieldBits(std::string_view field);
+// The bits a name must hold to match `query` in any way, and those a path or parameters must hold.
+uint32_t NeededNameBits(const FindQuery& query);
+uint32_t NeededFieldBits(const FindQuery& query);
 
 struct NameMatch {
     FindBand band = FindBand::Exact;
@@ -39,6 +47,9 @@ public:
 
     // The best band of a name in NFC; `hangul` tells whether it holds Hangul. False when it does not match.
     bool MatchName(std::string_view name, bool hangul, NameMatch& match);
+    // The same for the name itself and names that begin with the text, by characters or keys alone: the cheap test
+    // that finds the best bands without decoding the name.
+    bool MatchNameStart(std::string_view name, bool hangul, NameMatch& match) const;
     // The fuzzy score of the query in a path or parameters; false when they do not hold it.
     bool MatchField(std::string_view field, int& score);
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/detail/HangulKeys.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace Detail {
 
 namespace {
@@ -40,14 +43,8 @@ bool IsSyllable(char32_t c)
     return c >= kSyllableBase && c <= kSyllableLast;
 }
 
-} // namespace
-
-bool IsHangul(char32_t c)
-{
-    return IsSyllable(c) || (c >= kJamoBase && c <= kJamoLast);
-}
-
-size_t KeysOf(char32_t c, char32_t (&keys)[kMaxKeysPerCharacter])
+// The keys of `c` worked out from its jamo.
+size_t ComposeKeys(char32_t c, char32_t (&keys)[kMaxKeysPerCharacter])
 {
     size_t count = 0;
     if (IsSyllable(c)) {
@@ -62,6 +59,43 @@ size_t KeysOf(char32_t c, char32_t (&keys)[kMaxKeysPerCharacter])
         keys[count++] = c;
     }
     return count;
+}
+
+// Every syllable's keys, packed a byte each above a byte that counts them: made once, looked up in the hot loop.
+const std::vector<uint64_t>& SyllableKeys()
+{
+    static const std::vector<uint64_t> table = [] {
+        std::vector<uint64_t> packed(kSyllableLast - kSyllableBase + 1);
+        char32_t keys[kMaxKeysPerCharacter];
+        for (char32_t c = kSyllableBase; c <= kSyllableLast; ++c) {
+            const size_t count = ComposeKeys(c, keys);
+            uint64_t value = count;
+            for (size_t i = 0; i < count; ++i)
+                value |= static_cast<uint64_t>(keys[i]) << (8 * (i + 1));
+            packed[c - kSyllableBase] = value;
+        }
+        return packed;
+    }();
+    return table;
+}
+
+} // namespace
+
+bool IsHangul(char32_t c)
+{
+    return IsSyllable(c) || (c >= kJamoBase && c <= kJamoLast);
+}
+
+size_t KeysOf(char32_t c, char32_t (&keys)[kMaxKeysPerCharacter])
+{
+    if (IsSyllable(c)) {
+        const uint64_t packed = SyllableKeys()[c - kSyllableBase];
+        const size_t count = packed & 0xFF;
+        for (size_t i = 0; i < count; ++i)
+            keys[i] = static_cast<char32_t>((packed >> (8 * (i + 1))) & 0xFF);
+        return count;
+    }
+    return ComposeKeys(c, keys);
 }
 
 void AppendKeys(char32_t c, std::u32string& out)
