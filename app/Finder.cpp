@@ -12,11 +12,10 @@
 
 namespace {
 
-// A path and parameters that entries share are held once: lists repeat them.
+// A path or parameters that entries share is held once: lists repeat them.
 struct Field {
     uint32_t offset = 0;
-    uint16_t pathBytes = 0;
-    uint16_t parameterBytes = 0;
+    uint16_t bytes = 0;
     uint32_t bits = 0;
 };
 
@@ -57,22 +56,15 @@ std::string_view BoundField(std::string_view field)
 } // namespace
 
 struct CFinder::Index {
-    std::string names;                // every name in NFC, one after the other
-    std::vector<uint32_t> nameStarts; // where each name begins, and one past the last
-    std::vector<uint32_t> nameBits;   // Detail::NameBits of each name
-    std::vector<uint32_t> fieldIds;   // each entry's path and parameters
+    std::string names;                 // every name in NFC, one after the other
+    std::vector<uint16_t> nameLengths; // the bytes of each
+    std::vector<uint32_t> nameBits;    // Detail::NameBits of each name
+    std::vector<uint32_t> pathIds;     // each entry's path and parameters in `fields`
+    std::vector<uint32_t> parameterIds;
     std::string fieldText;
     std::vector<Field> fields;
 
-    std::string_view Name(size_t position) const
-    {
-        return std::string_view(names).substr(nameStarts[position], nameStarts[position + 1] - nameStarts[position]);
-    }
-    std::string_view Path(const Field& field) const { return {fieldText.data() + field.offset, field.pathBytes}; }
-    std::string_view Parameters(const Field& field) const
-    {
-        return {fieldText.data() + field.offset + field.pathBytes, field.parameterBytes};
-    }
+    std::string_view Text(const Field& field) const { return {fieldText.data() + field.offset, field.bytes}; }
 };
 
 CFinder::CFinder() : m_index(std::make_unique<Index>())
@@ -84,39 +76,41 @@ CFinder& CFinder::operator=(CFinder&&) noexcept = default;
 void CFinder::Rebuild(std::span<const ShortcutEntry> entries)
 {
     auto index = std::make_unique<Index>();
-    index->nameStarts.reserve(entries.size() + 1);
+    index->nameLengths.reserve(entries.size());
     index->nameBits.reserve(entries.size());
-    index->fieldIds.reserve(entries.size());
-    std::unordered_map<std::string, uint32_t> fieldIds;
+    index->pathIds.reserve(entries.size());
+    index->parameterIds.reserve(entries.size());
+    std::unordered_map<std::string_view, uint32_t> fieldIds;
+    const auto intern = [&](std::string_view text) {
+        text = BoundField(text);
+        const auto found = fieldIds.find(text);
+        if (found != fieldIds.end())
+            return found->second;
+        const auto id = static_cast<uint32_t>(index->fields.size());
+        index->fields.push_back({static_cast<uint32_t>(index->fieldText.size()), static_cast<uint16_t>(text.size()),
+                                 Detail::FieldBits(text)});
+        index->fieldText.append(text);
+        // The view stays valid: the entries outlive the building.
+        fieldIds.emplace(text, id);
+        return id;
+    };
     std::u32string nfc;
     std::string name;
-    std::string key;
     for (const ShortcutEntry& entry : entries) {
-        nfc.clear();
-        name.clear();
-        Detail::AppendNfc(std::string_view(entry.Name), nfc);
-        Detail::AppendUtf8(nfc, name);
-        index->nameStarts.push_back(static_cast<uint32_t>(index->names.size()));
+        name.assign(std::string_view(entry.Name));
+        if (Detail::MayChangeInNfc(name)) {
+            nfc.clear();
+            Detail::AppendNfc(std::string_view(entry.Name), nfc);
+            name.clear();
+            Detail::AppendUtf8(nfc, name);
+        }
+        name.resize(BoundField(name).size());
+        index->nameLengths.push_back(static_cast<uint16_t>(name.size()));
         index->names += name;
         index->nameBits.push_back(Detail::NameBits(name));
-
-        const std::string_view path = BoundField(std::string_view(entry.Path));
-        const std::string_view parameters = BoundField(std::string_view(entry.Parameter));
-        key.assign(path).push_back('\0');
-        key.append(parameters);
-        const auto [found, added] = fieldIds.try_emplace(key, static_cast<uint32_t>(index->fields.size()));
-        if (added) {
-            Field field;
-            field.offset = static_cast<uint32_t>(index->fieldText.size());
-            field.pathBytes = static_cast<uint16_t>(path.size());
-            field.parameterBytes = static_cast<uint16_t>(parameters.size());
-            index->fieldText.append(path).append(parameters);
-            field.bits = Detail::FieldBits(path) | Detail::FieldBits(parameters);
-            index->fields.push_back(field);
-        }
-        index->fieldIds.push_back(found->second);
+        index->pathIds.push_back(intern(std::string_view(entry.Path)));
+        index->parameterIds.push_back(intern(std::string_view(entry.Parameter)));
     }
-    index->nameStarts.push_back(static_cast<uint32_t>(index->names.size()));
     index->names.shrink_to_fit();
     index->fieldText.shrink_to_fit();
     index->fields.shrink_to_fit();
@@ -132,10 +126,19 @@ std::vector<FoundEntry> CFinder::Find(std::string_view text, std::span<const dou
     const uint32_t neededNameBits = Detail::NeededNameBits(query);
     const uint32_t neededFieldBits = Detail::NeededFieldBits(query);
     Detail::CMatcher matcher(query);
-    // Each shared path and parameters is matched once: the score, or one of these.
+    // Each shared path or parameters is matched once: the score, or one of these.
     constexpr int kNotMatched = -1;
     constexpr int kNotTried = -2;
     std::vector<int> fieldScores(index.fields.size(), kNotTried);
+    const auto fieldScore = [&](uint32_t id) {
+        int& score = fieldScores[id];
+        if (score == kNotTried) {
+            const Field& field = index.fields[id];
+            if ((field.bits & neededFieldBits) != neededFieldBits || !matcher.MatchField(index.Text(field), score))
+                score = kNotMatched;
+        }
+        return score;
+    };
     std::vector<Candidate> candidates;
     const size_t count = index.nameBits.size();
     const auto add = [&](size_t position, std::string_view name, const Detail::NameMatch& match) {
@@ -148,9 +151,9 @@ std::vector<FoundEntry> CFinder::Find(std::string_view text, std::span<const dou
 
     // The names that are the text or begin with it come first in any case; when there are enough of them, no
     // other name is looked at.
-    for (size_t position = 0; position < count; ++position) {
+    for (size_t position = 0, offset = 0; position < count; offset += index.nameLengths[position++]) {
         const uint32_t bits = index.nameBits[position];
-        const std::string_view name = index.Name(position);
+        const std::string_view name(index.names.data() + offset, index.nameLengths[position]);
         Detail::NameMatch match;
         if ((bits & neededNameBits) == neededNameBits &&
             matcher.MatchNameStart(name, (bits & Detail::kHangulBit) != 0, match))
@@ -160,31 +163,18 @@ std::vector<FoundEntry> CFinder::Find(std::string_view text, std::span<const dou
         std::vector<bool> starts(count, false);
         for (const Candidate& candidate : candidates)
             starts[candidate.found.position] = true;
-        for (size_t position = 0; position < count; ++position) {
+        for (size_t position = 0, offset = 0; position < count; offset += index.nameLengths[position++]) {
             if (starts[position])
                 continue;
             const uint32_t bits = index.nameBits[position];
-            const std::string_view name = index.Name(position);
+            const std::string_view name(index.names.data() + offset, index.nameLengths[position]);
             Detail::NameMatch match;
             if ((bits & neededNameBits) == neededNameBits &&
                 matcher.MatchName(name, (bits & Detail::kHangulBit) != 0, match)) {
                 add(position, name, match);
                 continue;
             }
-            const uint32_t id = index.fieldIds[position];
-            const Field& field = index.fields[id];
-            if ((field.bits & neededFieldBits) != neededFieldBits)
-                continue;
-            int& score = fieldScores[id];
-            if (score == kNotTried) {
-                int pathScore = kNotMatched;
-                int parameterScore = kNotMatched;
-                if (!matcher.MatchField(index.Path(field), pathScore))
-                    pathScore = kNotMatched;
-                if (!matcher.MatchField(index.Parameters(field), parameterScore))
-                    parameterScore = kNotMatched;
-                score = std::max(pathScore, parameterScore);
-            }
+            const int score = std::max(fieldScore(index.pathIds[position]), fieldScore(index.parameterIds[position]));
             if (score != kNotMatched)
                 add(position, name, {FindBand::Elsewhere, false, score});
         }
@@ -202,7 +192,7 @@ std::vector<FoundEntry> CFinder::Find(std::string_view text, std::span<const dou
 size_t CFinder::IndexBytes() const
 {
     const Index& index = *m_index;
-    return sizeof(Index) + index.names.capacity() +
-           (index.nameStarts.capacity() + index.nameBits.capacity() + index.fieldIds.capacity()) * sizeof(uint32_t) +
+    return sizeof(Index) + index.names.capacity() + index.nameLengths.capacity() * sizeof(uint16_t) +
+           (index.nameBits.capacity() + index.pathIds.capacity() + index.parameterIds.capacity()) * sizeof(uint32_t) +
            index.fieldText.capacity() + index.fields.capacity() * sizeof(Field);
 }

@@ -146,7 +146,7 @@ void Measure(size_t count)
         use[i] = static_cast<double>(i % 13);
 
     std::printf("%zu names (%zu bytes; paths and parameters %zu bytes): index %zu bytes = %.2fx the names, "
-                "built in %.1f ms\n",
+                "built in %.1f ms CPU\n",
                 count, nameBytes, textBytes, finder.IndexBytes(),
                 static_cast<double>(finder.IndexBytes()) / static_cast<double>(nameBytes), buildMs);
     std::vector<double> all;
@@ -169,12 +169,38 @@ void Measure(size_t count)
                 }
             }
         }
-        std::printf("  %-9s %4zu keystrokes  p50 %7.3f ms  p95 %7.3f ms  max %7.3f ms\n", kind, times.size(),
-                    Percentile(times, 0.5), Percentile(times, 0.95), Percentile(times, 1.0));
+        std::printf("  %-9s %4zu keystrokes  CPU p50 %7.3f  p95 %7.3f  max %7.3f ms   wall p95 %7.3f ms\n", kind,
+                    times.size(), Percentile(times, 0.5), Percentile(times, 0.95), Percentile(times, 1.0),
+                    Percentile(wall, 0.95));
         all.insert(all.end(), times.begin(), times.end());
+        allWall.insert(allWall.end(), wall.begin(), wall.end());
     }
-    std::printf("  %-9s %4zu keystrokes  p50 %7.3f ms  p95 %7.3f ms  max %7.3f ms  (%zu results)\n", "all", all.size(),
-                Percentile(all, 0.5), Percentile(all, 0.95), Percentile(all, 1.0), found);
+    std::printf("  %-9s %4zu keystrokes  CPU p50 %7.3f  p95 %7.3f  max %7.3f ms   wall p95 %7.3f ms  (%zu found)\n",
+                "all", all.size(), Percentile(all, 0.5), Percentile(all, 0.95), Percentile(all, 1.0),
+                Percentile(allWall, 0.95), found);
+}
+
+// What --match does once the list is loaded: the index, then every name found for the text, best first.
+void MeasureMatchStep(size_t count)
+{
+    const std::vector<ShortcutEntry> entries = GenerateEntries(count);
+    double total = 0;
+    int texts = 0;
+    for (const Query& query : kQueries) {
+        const std::string_view text = query.text;
+        if (std::string_view(query.kind) == "korean" || std::string_view(query.kind) == "initials" ||
+            text.find(' ') != std::string_view::npos || static_cast<unsigned char>(text[0]) >= 0x80)
+            continue;
+        const double start = CpuMilliseconds();
+        CFinder finder;
+        finder.Rebuild(entries);
+        const size_t found = finder.Find(text, {}, entries.size()).size();
+        const double took = CpuMilliseconds() - start;
+        std::printf("  match step %-10s %6zu found  %7.1f ms CPU\n", query.text, found, took);
+        total += took;
+        ++texts;
+    }
+    std::printf("  match step average over %d ASCII texts: %.1f ms CPU\n", texts, total / texts);
 }
 
 int Write(size_t count, const std::string& list, const std::string& names)
@@ -201,5 +227,6 @@ int main(int argc, char* argv[])
         return Write(std::strtoul(argv[2], nullptr, 10), argv[3], argv[4]);
     for (const size_t count : {size_t{2000}, size_t{150000}})
         Measure(count);
+    MeasureMatchStep(150000);
     return 0;
 }

@@ -143,6 +143,22 @@ void ComposeFrom(std::u32string& text, size_t start)
 
 } // namespace
 
+bool MayChangeInNfc(std::string_view text)
+{
+    for (size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        char32_t c = 0;
+        if (!NextCodePoint(text, pos, c))
+            return true;
+        if (c >= kFirstNormalizing && !IsSyllable(c))
+            return true;
+    }
+    return false;
+}
+
 void AppendNfc(std::string_view text, std::u32string& out)
 {
     const size_t start = out.size();

@@ -11,6 +11,10 @@ namespace Detail {
 // them. Decoding stops at a character cut off by the end of the text.
 void AppendNfc(std::string_view text, std::u32string& out);
 
+// False when UTF-8 `text` is in NFC already for want of anything that composes or decomposes: plain text, Hangul
+// syllables. True does not mean it changes.
+bool MayChangeInNfc(std::string_view text);
+
 // Appends the UTF-8 of `text`; a value above the last code point (an invalid byte) is written back as that byte.
 void AppendUtf8(std::u32string_view text, std::string& out);
 
