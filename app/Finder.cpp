@@ -141,7 +141,19 @@ std::vector<FoundEntry> CFinder::Find(std::string_view text, std::span<const dou
     };
     std::vector<Candidate> candidates;
     const size_t count = index.nameBits.size();
+    // Once `limit` entries are found in some band, no entry of a weaker band can be among the best.
+    size_t inBand[static_cast<size_t>(FindBand::Elsewhere) + 1] = {};
+    FindBand weakest = FindBand::Elsewhere;
     const auto add = [&](size_t position, std::string_view name, const Detail::NameMatch& match) {
+        ++inBand[static_cast<size_t>(match.band)];
+        size_t better = 0;
+        for (size_t band = 0; band < static_cast<size_t>(weakest); ++band) {
+            better += inBand[band];
+            if (better >= limit) {
+                weakest = static_cast<FindBand>(band);
+                break;
+            }
+        }
         Candidate candidate;
         candidate.found = {position, match.band, match.byKeys, match.score};
         candidate.use = position < use.size() ? use[position] : 0.0;
@@ -170,7 +182,7 @@ std::vector<FoundEntry> CFinder::Find(std::string_view text, std::span<const dou
             const std::string_view name(index.names.data() + offset, index.nameLengths[position]);
             Detail::NameMatch match;
             if ((bits & neededNameBits) == neededNameBits &&
-                matcher.MatchName(name, (bits & Detail::kHangulBit) != 0, match)) {
+                matcher.MatchName(name, (bits & Detail::kHangulBit) != 0, weakest, match)) {
                 add(position, name, match);
                 continue;
             }

@@ -194,7 +194,7 @@ void CMatcher::Decode(std::string_view text)
 }
 
 bool CMatcher::Classify(std::u32string_view original, std::u32string_view folded, std::u32string_view pattern,
-                        NameMatch& match)
+                        FindBand weakest, NameMatch& match)
 {
     match.score = 0;
     if (folded == pattern) {
@@ -216,24 +216,26 @@ bool CMatcher::Classify(std::u32string_view original, std::u32string_view folded
         }
         return true;
     }
+    if (weakest < FindBand::Fuzzy)
+        return false;
     ComputeBonuses(original, m_bonus);
     match.score = FuzzyScore(folded, m_bonus, pattern, m_scratch);
     match.band = FindBand::Fuzzy;
     return match.score >= 0;
 }
 
-bool CMatcher::MatchName(std::string_view name, bool hangul, NameMatch& match)
+bool CMatcher::MatchName(std::string_view name, bool hangul, FindBand weakest, NameMatch& match)
 {
     const bool byChars = HoldsInOrder(name, m_query.chars);
     const bool byKeys = (hangul || m_query.hangul) && KeysHoldInOrder(name, m_query.keys);
-    const bool byInitials = hangul && m_query.initials;
+    const bool byInitials = hangul && m_query.initials && weakest >= FindBand::Initials;
     if (!byChars && !byKeys && !byInitials)
         return false;
     Decode(name);
 
     bool found = false;
     if (byChars)
-        found = Classify(m_original, m_folded, m_query.chars, match);
+        found = Classify(m_original, m_folded, m_query.chars, weakest, match);
     if (byInitials && (!found || match.band > FindBand::Initials)) {
         m_initials.clear();
         for (const char32_t c : m_original) {
@@ -252,7 +254,7 @@ bool CMatcher::MatchName(std::string_view name, bool hangul, NameMatch& match)
         m_foldedKeys.resize(m_keys.size());
         std::transform(m_keys.begin(), m_keys.end(), m_foldedKeys.begin(), Fold);
         NameMatch keyed;
-        if (Classify(m_keys, m_foldedKeys, m_query.keys, keyed)) {
+        if (Classify(m_keys, m_foldedKeys, m_query.keys, weakest, keyed)) {
             keyed.byKeys = true;
             if (!found || Stronger(keyed, match)) {
                 match = keyed;

@@ -45,8 +45,9 @@ class CMatcher {
 public:
     explicit CMatcher(const FindQuery& query) : m_query(query) {}
 
-    // The best band of a name in NFC; `hangul` tells whether it holds Hangul. False when it does not match.
-    bool MatchName(std::string_view name, bool hangul, NameMatch& match);
+    // The best band of a name in NFC, no weaker than `weakest`; `hangul` tells whether it holds Hangul. False when it
+    // does not match so well.
+    bool MatchName(std::string_view name, bool hangul, FindBand weakest, NameMatch& match);
     // The same for the name itself and names that begin with the text, by characters or keys alone: the cheap test
     // that finds the best bands without decoding the name.
     bool MatchNameStart(std::string_view name, bool hangul, NameMatch& match) const;
@@ -56,7 +57,7 @@ public:
 private:
     // The band and score of `pattern` in a decoded text; false when it does not hold the pattern in order.
     bool Classify(std::u32string_view original, std::u32string_view folded, std::u32string_view pattern,
-                  NameMatch& match);
+                  FindBand weakest, NameMatch& match);
     void Decode(std::string_view text);
 
     const FindQuery& m_query;
