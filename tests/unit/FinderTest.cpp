@@ -222,6 +222,13 @@ TEST(Finder, TheLimitKeepsTheBest)
               (std::vector<std::string>{"Terminal", "xterm"}));
 }
 
+TEST(Finder, WithinTheLimitAMoreUsedEntryFoundLaterStillRanksFirst)
+{
+    // The first two fill the limit in their band; the third, of that band too, is used more.
+    EXPECT_EQ(FoundNames(MakeEntries({{"Paint"}, {"Print"}, {"Tint"}, {"i-n-t"}}), "int", {0, 0, 10, 50}, 2),
+              (std::vector<std::string>{"Tint", "Paint"}));
+}
+
 TEST(Finder, ARebuildReplacesTheIndex)
 {
     CFinder finder;
