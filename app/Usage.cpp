@@ -7,7 +7,6 @@
 #include "vorn/log/Log.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -158,9 +157,10 @@ CUsage::CUsage(std::string path, Clock clock, double maxTotal)
 std::vector<CUsage::Keyed> CUsage::Load() const
 {
     std::string bytes;
-    errno = 0;
     if (!Vorn::ReadRegularFile(m_path, Vorn::LinkPolicy::Refuse, kMaxFileBytes, bytes)) {
-        if (errno != ENOENT)
+        // No file is no use yet; anything else at the name is worth a line.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(Vorn::FileSystemPath(m_path), error)))
             LogIgnored(m_path, "not a regular file of ours, too large or unreadable");
         return {};
     }

@@ -177,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"NewerVersion", "Quillrun usage 2\nwhatever a newer program writes\n"}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
 TEST_F(UsageTest, ASymbolicLinkIsNeitherReadNorWrittenThrough)
 {
     const fs::path target = m_folder / "elsewhere.dat";
@@ -195,6 +196,7 @@ TEST_F(UsageTest, ASymbolicLinkIsNeitherReadNorWrittenThrough)
     text << in.rdbuf();
     EXPECT_EQ(text.str(), counted);
 }
+#endif
 
 TEST_F(UsageTest, ASaveThatFailsOnlyReportsIt)
 {
