@@ -72,6 +72,18 @@ bool KeysHoldInOrder(std::string_view text, std::u32string_view keys)
     return p == keys.size();
 }
 
+// The same on the initial consonants of the text's syllables.
+bool InitialsHoldInOrder(std::string_view text, std::u32string_view consonants)
+{
+    size_t p = 0;
+    ForEachFolded(text, [&](char32_t c) {
+        if (InitialConsonant(c) == consonants[p])
+            ++p;
+        return p < consonants.size();
+    });
+    return p == consonants.size();
+}
+
 bool IsSpace(char32_t c)
 {
     return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
@@ -228,7 +240,8 @@ bool CMatcher::MatchName(std::string_view name, bool hangul, FindBand weakest, N
 {
     const bool byChars = HoldsInOrder(name, m_query.chars);
     const bool byKeys = (hangul || m_query.hangul) && KeysHoldInOrder(name, m_query.keys);
-    const bool byInitials = hangul && m_query.initials && weakest >= FindBand::Initials;
+    const bool byInitials =
+        hangul && m_query.initials && weakest >= FindBand::Initials && InitialsHoldInOrder(name, m_query.chars);
     if (!byChars && !byKeys && !byInitials)
         return false;
     Decode(name);
