@@ -107,7 +107,14 @@ void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
                                                   std::move(report));
         hotkey->Start(Config::LoadSettings().findKey);
     });
-    CQuickWindow quick(m_windowSystem, m_shell, dialog);
+    dialog.SetUsage(&m_usage);
+    CQuickWindow quick(
+        m_windowSystem, m_shell, dialog,
+        [this, &dialog] { return m_usage.Weights(dialog.CurrentListPath(), dialog.Entries()); },
+        [this, &dialog](const ShortcutEntry& entry) {
+            if (!dialog.CurrentListPath().empty())
+                m_usage.Count(dialog.CurrentListPath(), entry);
+        });
     quickWindow = &quick;
     if (findText && quick.HasWindow())
         dialog.StartInTray([&quick, text = *findText] { quick.Open(text); });

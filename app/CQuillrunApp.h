@@ -2,6 +2,7 @@
 // The application: the single-instance rule at start-up, then the main dialog run modally.
 #pragma once
 
+#include "app/Usage.h"
 #include "platform/IInstanceRegistry.h"
 #include "platform/IShell.h"
 #include "platform/IWindowSystem.h"
@@ -32,6 +33,9 @@ public:
     // with that text.
     void RunMainDialog(const std::optional<std::string>& findText = std::nullopt);
 
+    // The count of starts that every window of the program adds to.
+    CUsage& Usage() { return m_usage; }
+
     // The executable's base name: the caption of every message box.
     const std::string& Title() const { return m_title; }
 
@@ -45,4 +49,5 @@ private:
     Platform::IInstanceRegistry& m_instances;
     std::string m_title;
     std::function<void(std::string_view)> m_hotkeyLine;
+    CUsage m_usage;
 };

@@ -8,6 +8,7 @@
 #include "app/Resources.h"
 #include "app/ShortcutList.h"
 #include "app/Tray.h"
+#include "app/Usage.h"
 #include "config/ListFile.h"
 #include "config/ListFileReader.h"
 #include "config/SettingRecord.h"
@@ -440,8 +441,18 @@ void CQuillrunDlg::OnRun()
     // Nothing else tells the user when a start fails: no system box, and a started program's window is all that
     // success looks like.
     const Platform::OpenResult result = m_shell.Open(m_pathText, m_parameterText, m_folderText);
-    if (!result.IsStarted())
+    if (!result.IsStarted()) {
         MessageBox(RunFailureMessage(m_pathText, m_folderText, result), Platform::MessageIcon::Warning);
+        return;
+    }
+    if (m_usage && !m_currentListPath.empty()) {
+        const auto started = std::find_if(m_entries.begin(), m_entries.end(), [&](const ShortcutEntry& entry) {
+            return m_nameText == std::string_view(entry.Name) && m_parameterText == std::string_view(entry.Parameter) &&
+                   m_pathText == std::string_view(entry.Path) && m_folderText == std::string_view(entry.Folder);
+        });
+        if (started != m_entries.end())
+            (void)m_usage->Count(m_currentListPath, *started);
+    }
 }
 
 void CQuillrunDlg::OnFindFile()

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class CUsage;
+
 // The program's own window message: the tray icon's notifications and a second start's restore request.
 inline constexpr unsigned WM_TRAYNOTIFY = Platform::kWmTrayNotify;
 // Posted to itself by a dialog that started in the tray, to go on once its run has begun.
@@ -78,6 +80,8 @@ public:
     ~CQuillrunDlg() override;
 
     virtual bool ExchangeData(bool saveAndValidate);
+    // Where a start of an entry of the current list file is counted; none (the default) counts nothing.
+    void SetUsage(CUsage* usage) { m_usage = usage; }
 
     void OnCommand(int id, Platform::Notify code) override;
     void OnSysCommand(unsigned command, std::intptr_t param) override;
@@ -199,4 +203,5 @@ private:
     std::function<void()> m_listChanged;
     std::function<void()> m_startedInTray;
     Vorn::CPopup m_popup;
+    CUsage* m_usage = nullptr;
 };

@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kOptionFile = "--file";
 constexpr std::string_view kOptionRun = "--run";
 constexpr std::string_view kOptionFind = "--find";
+constexpr std::string_view kOptionMatch = "--match";
 
 constexpr const char* kHelpBody =
     "Keep a list of named shortcuts to programs and start them.\n"
@@ -29,12 +30,14 @@ constexpr const char* kHelpBody =
     "                   show the quick window, TEXT in its field, of the copy that runs already, or\n"
     "                   start one that keeps its window in the tray; give a TEXT that begins with '-'\n"
     "                   as --find=TEXT\n"
-    "      --file LIST  with --run or --list: use the list file LIST instead of the one last loaded\n"
+    "      --match TEXT print the names that TEXT finds, one a line, best first, as the quick window\n"
+    "                   ranks them (the entries started most lately and most often first within a rank)\n"
+    "      --file LIST  with --run, --list or --match: use the list file LIST instead of the one last loaded\n"
     "      --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "\n"
     "The last loaded list is named in CFG/Config.dat below the working folder; log files go to Log/.\n"
-    "Exit status: 0 if OK; 1 if --run or --list failed; 2 on a wrong command line.\n";
+    "Exit status: 0 if OK; 1 if --run or --list failed or --match found nothing; 2 on a wrong command line.\n";
 
 CommandLine UsageError(std::string error)
 {
@@ -63,10 +66,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         std::optional<std::string_view> inlineValue;
         if (equals != std::string_view::npos)
             inlineValue = argument.substr(equals + 1);
-        const bool takesValue = name == kOptionRun || name == kOptionFile;
+        const bool takesValue = name == kOptionRun || name == kOptionMatch || name == kOptionFile;
         if (name == kOptionFind) {
             if (line.action != CommandLine::Action::Dialog)
-                return UsageError("--find, --run and --list are given once, and not together");
+                return UsageError("--find, --run, --list and --match are given once, and not together");
             line.action = CommandLine::Action::Find;
             // The text is optional: the next argument, unless it is an option.
             if (inlineValue)
@@ -103,11 +106,16 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         }
         if (name == "--desktop") {
             line.desktopStart = true;
-        } else if (name == kOptionRun || name == "--list") {
+        } else if (name == kOptionRun || name == "--list" || name == kOptionMatch) {
             if (line.action != CommandLine::Action::Dialog)
-                return UsageError("--find, --run and --list are given once, and not together");
-            line.action = name == kOptionRun ? CommandLine::Action::Run : CommandLine::Action::List;
-            line.runName = std::move(value);
+                return UsageError("--find, --run, --list and --match are given once, and not together");
+            if (name == kOptionMatch) {
+                line.action = CommandLine::Action::Match;
+                line.matchText = std::move(value);
+            } else {
+                line.action = name == kOptionRun ? CommandLine::Action::Run : CommandLine::Action::List;
+                line.runName = std::move(value);
+            }
         } else if (name == kOptionFile) {
             if (fileGiven)
                 return UsageError("--file is given once");
@@ -118,15 +126,16 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         }
     }
     if (fileGiven && (line.action == CommandLine::Action::Dialog || line.action == CommandLine::Action::Find))
-        return UsageError("--file goes with --run or --list");
+        return UsageError("--file goes with --run, --list or --match");
     return line;
 }
 
 std::string HelpText(std::string_view programName)
 {
     std::string text;
-    for (const char* usage : {" [--desktop]\n", " [--desktop] --find [TEXT]\n",
-                              " [--desktop] [--file LIST] --run NAME\n", " [--desktop] [--file LIST] --list\n"})
+    for (const char* usage :
+         {" [--desktop]\n", " [--desktop] --find [TEXT]\n", " [--desktop] [--file LIST] --run NAME\n",
+          " [--desktop] [--file LIST] --list\n", " [--desktop] [--file LIST] --match TEXT\n"})
         text += (text.empty() ? "Usage: " : "  or:  ") + std::string(programName) + usage;
     return text + kHelpBody;
 }

@@ -14,16 +14,18 @@ struct CommandLine {
         Run,        // --run NAME: start one entry of the list and end
         List,       // --list: print the names of the list and end
         Find,       // --find [TEXT]: the quick window, of this start or of the copy that runs already
+        Match,      // --match TEXT: print the names found for TEXT, best first, and end
         UsageError, // anything else: `error` says what, on standard error, exit status 2
     };
 
     Action action = Action::Dialog;
     // --desktop: started from the desktop entry, so the program works in a folder of its own.
     bool desktopStart = false;
-    std::string runName;  // --run
-    std::string listFile; // --file: the list that --run and --list use instead of the record's
-    std::string findText; // --find: the quick window's text; may be empty
-    std::string error;    // for UsageError, one line without the program's name
+    std::string runName;   // --run
+    std::string matchText; // --match
+    std::string listFile;  // --file: the list that --run, --list and --match use instead of the record's
+    std::string findText;  // --find: the quick window's text; may be empty
+    std::string error;     // for UsageError, one line without the program's name
 };
 
 // The exit status of a usage error, as GNU programs give it.

@@ -28,6 +28,8 @@ struct FoundEntry {
     // True when only the keys of the Korean keyboard matched, not the text's own characters: such a result ranks
     // below every result of its band found by the characters.
     bool byKeys = false;
+    // The fuzzy score of the fuzzy band and of the path and parameters' band; 0 in the others.
+    int score = 0;
 };
 
 class CFinder {
@@ -42,6 +44,9 @@ public:
     // The best `limit` entries for `text`, best first. `use` holds each entry's weight of use by position (empty:
     // none used). An empty text finds nothing.
     std::vector<FoundEntry> Find(std::string_view text, std::span<const double> use, size_t limit) const;
+
+    // The bytes the index holds, for measuring it against the texts it was built from.
+    size_t IndexBytes() const;
 
 private:
     struct Index;

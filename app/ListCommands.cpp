@@ -2,6 +2,7 @@
 #include "app/ListCommands.h"
 
 #include "app/CQuillrunDlg.h"
+#include "app/Finder.h"
 #include "app/NameOrder.h"
 #include "app/ShortcutList.h"
 #include "config/ListFile.h"
@@ -43,7 +44,8 @@ std::string LoadFailureText(const std::string& path, const Config::ListFileResul
 
 } // namespace
 
-bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>& entries, CommandOutcome& failure)
+bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>& entries, CommandOutcome& failure,
+                        std::string* loadedPath)
 {
     std::string path = listFile;
     if (path.empty()) {
@@ -60,6 +62,8 @@ bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>&
         return false;
     }
     entries = ShortcutsOfListFile(read);
+    if (loadedPath)
+        *loadedPath = path;
     return true;
 }
 
@@ -88,12 +92,31 @@ CommandOutcome ListNames(const std::string& listFile)
     return outcome;
 }
 
-CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
-                        const std::function<Platform::IShell*()>& shell)
+CommandOutcome MatchNames(const std::string& listFile, std::string_view text, const CUsage* usage)
 {
     std::vector<ShortcutEntry> entries;
+    std::string path;
     CommandOutcome outcome;
-    if (!LoadListForCommand(listFile, entries, outcome))
+    if (!LoadListForCommand(listFile, entries, outcome, &path))
+        return outcome;
+    CFinder finder;
+    finder.Rebuild(entries);
+    const std::vector<double> use = usage ? usage->Weights(path, entries) : std::vector<double>();
+    const std::vector<FoundEntry> found = finder.Find(text, use, entries.size());
+    for (const FoundEntry& entry : found)
+        outcome.output.append(std::string_view(entries[entry.position].Name)).push_back('\n');
+    if (found.empty())
+        outcome.status = kFailureStatus;
+    return outcome;
+}
+
+CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
+                        const std::function<Platform::IShell*()>& shell, CUsage* usage)
+{
+    std::vector<ShortcutEntry> entries;
+    std::string path;
+    CommandOutcome outcome;
+    if (!LoadListForCommand(listFile, entries, outcome, &path))
         return outcome;
     const std::vector<size_t> matches = MatchingShortcuts(entries, name);
     if (matches.empty())
@@ -114,5 +137,7 @@ CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
     const Platform::OpenResult result = opener->Open(entry.Path, entry.Parameter, entry.Folder);
     if (!result.IsStarted())
         return Failure(RunFailureMessage(entry.Path, entry.Folder, result));
+    if (usage)
+        (void)usage->Count(path, entry);
     return outcome;
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The command line's work on a list without the window: --list prints its names, --run starts one entry as the run
-// button would. Neither changes any file.
+// The command line's work on a list without the window: --list prints its names, --match the names a text finds,
+// --run starts one entry as the run button would. None changes the list or its record; --run counts the start.
 #pragma once
 
 #include "app/ShortcutEntry.h"
+#include "app/Usage.h"
 #include "platform/IShell.h"
 
 #include <functional>
@@ -19,8 +20,9 @@ struct CommandOutcome {
 };
 
 // The entries of the list file `listFile`, or of the list that the record names when `listFile` is empty, in the
-// window's order; a failure's outcome otherwise.
-bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>& entries, CommandOutcome& failure);
+// window's order, and the path they were loaded from; a failure's outcome otherwise.
+bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>& entries, CommandOutcome& failure,
+                        std::string* loadedPath = nullptr);
 
 // The position of the entry named `name`: the first of exactly that name, else the one whose name matches in the
 // list's name order (without case); none when no entry or more than one matches without case.
@@ -28,6 +30,10 @@ std::vector<size_t> MatchingShortcuts(const std::vector<ShortcutEntry>& entries,
 
 // --list: the names, one a line.
 CommandOutcome ListNames(const std::string& listFile);
-// --run: starts the entry named `name` with the shell that `shell` gives, asked for only once the entry is found.
+// --match: the names that `text` finds, one a line, best first, ranked with the use `usage` counted (none: no
+// use); status 1 and no text when it finds none.
+CommandOutcome MatchNames(const std::string& listFile, std::string_view text, const CUsage* usage);
+// --run: starts the entry named `name` with the shell that `shell` gives, asked for only once the entry is found, and
+// counts the start in `usage` when given.
 CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
-                        const std::function<Platform::IShell*()>& shell);
+                        const std::function<Platform::IShell*()>& shell, CUsage* usage = nullptr);

@@ -53,14 +53,23 @@ int main(int argc, char* argv[])
     }
 
     // The list's commands run without a window and never reach a running copy.
-    if (line.action == CommandLine::Action::List || line.action == CommandLine::Action::Run) {
+    if (line.action == CommandLine::Action::List || line.action == CommandLine::Action::Run ||
+        line.action == CommandLine::Action::Match) {
         std::unique_ptr<Platform::IShell> shell;
-        const CommandOutcome outcome = line.action == CommandLine::Action::List
-                                           ? ListNames(line.listFile)
-                                           : RunNamed(line.listFile, line.runName, [&] {
-                                                 shell = Platform::Detail::LoadQtShell(argc, argv);
-                                                 return shell.get();
-                                             });
+        CUsage usage;
+        CommandOutcome outcome;
+        if (line.action == CommandLine::Action::List)
+            outcome = ListNames(line.listFile);
+        else if (line.action == CommandLine::Action::Match)
+            outcome = MatchNames(line.listFile, line.matchText, &usage);
+        else
+            outcome = RunNamed(
+                line.listFile, line.runName,
+                [&] {
+                    shell = Platform::Detail::LoadQtShell(argc, argv);
+                    return shell.get();
+                },
+                &usage);
         if (!warning.empty())
             Print(stderr, name + ": " + warning + '\n', 0);
         if (!outcome.error.empty())

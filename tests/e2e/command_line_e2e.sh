@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The command line as real processes while a copy of the program runs, stopped so that it could answer nothing:
 # --help, --version and a wrong option; --list prints a list's names in the window's order; --run starts an entry
-# (exact name, or the one name that matches without case) with its parameters in its working folder; every failure
-# (no record, a list that does not load, no such name, two names that match, a start that fails) ends non-zero with
-# a message. None of them shows a window, reaches the running copy or changes a file.
+# (exact name, or the one name that matches without case) with its parameters in its working folder and counts the
+# start; --match prints the names found, the one started first among equals; every failure (no record, a list that
+# does not load, no such name, two names that match, a start that fails) ends non-zero with a message. None of them
+# shows a window, reaches the running copy or changes a file but the count of starts.
 # Usage: command_line_e2e.sh QUILLRUN RECORD_ARGS
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -54,6 +55,7 @@ xdotool search --onlyvisible --name '^Quillrun$' >/dev/null || fail "the first c
 kill -STOP "$pid"
 printf 'not xml' >"$work/elsewhere/bad.xml"
 before=$(cd "$work" && find . \( -path ./out.txt -o -path ./io \) -prune -o -print | sort; md5sum "$list")
+had_cfg=$([ -d "$work/start/CFG" ] && echo yes || true)
 
 # Runs the program with a time limit; its status, standard output and standard error in $status, $out and $err.
 run() {
@@ -96,6 +98,17 @@ run --file="$list" --run=editor
 [ "$status" -eq 0 ] && [ "$(recorded)" = "$(printf 'cwd=%s\narg=[lower]' "$work/start")" ] || fail "the exact name lost"
 run --file "$list" --run 가방
 [ "$status" -eq 0 ] && [ "$(recorded)" = "$(printf 'cwd=%s\narg=[bag]' "$work/start")" ] || fail "--run 가방"
+
+# Each start is counted in the working folder's CFG/, and the entry started more comes first within its rank.
+[ -f "$work/start/CFG/Usage.dat" ] || fail "--run counted no start"
+run --file "$list" --match edit
+[ "$status" -eq 0 ] && [ "$out" = "$(printf 'editor\nEditor')" ] || fail "--match edit: $status '$out' '$err'"
+run --file "$list" --match rkqkd
+[ "$status" -eq 0 ] && [ "$out" = "가방" ] || fail "--match in the English layout: $status '$out' '$err'"
+run --file "$list" --match "nothing like it"
+[ "$status" -eq 1 ] && [ -z "$out" ] && [ -z "$err" ] || fail "--match of nothing: $status '$out' '$err'"
+rm "$work/start/CFG/Usage.dat"
+[ -n "$had_cfg" ] || rmdir "$work/start/CFG"
 
 expect_failure "matches 2 entries" --file "$list" --run EDITOR
 expect_failure "no entry named 'Nobody'" --file "$list" --run Nobody

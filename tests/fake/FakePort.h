@@ -130,104 +130,104 @@ public:
 
 private:
     FakeHotkeyState& m_state;
-    // The quick window: what the program shows in it is kept; the test types and presses keys as the user would.
-    class FakeQuickWindow : public Platform::IQuickWindow {
-    public:
-        FakeQuickWindow(Platform::IQuickWindowEvents& events, CallLog& log) : events(events), m_log(log) {}
+};
 
-        void Show(std::string_view text) override;
-        void Hide() override;
-        bool IsVisible() const override { return visible; }
-        void SetRows(const std::vector<Platform::QuickRow>& rows, std::size_t chosen,
-                     std::string_view message) override;
-        void ShowMessageBox(std::string_view text, Platform::MessageIcon icon) override;
+// The quick window: what the program shows in it is kept; the test types and presses keys as the user would.
+class FakeQuickWindow : public Platform::IQuickWindow {
+public:
+    FakeQuickWindow(Platform::IQuickWindowEvents& events, CallLog& log) : events(events), m_log(log) {}
 
-        // The field's whole text after the user typed into it, as the window reports it.
-        void Type(std::string text);
-        void Press(Platform::QuickCommand command, std::size_t number = 0);
-        // The names of the rows shown.
-        std::vector<std::string> Names() const;
+    void Show(std::string_view text) override;
+    void Hide() override;
+    bool IsVisible() const override { return visible; }
+    void SetRows(const std::vector<Platform::QuickRow>& rows, std::size_t chosen, std::string_view message) override;
+    void ShowMessageBox(std::string_view text, Platform::MessageIcon icon) override;
 
-        Platform::IQuickWindowEvents& events;
-        bool visible = false;
-        std::string text;
-        std::vector<Platform::QuickRow> rows;
-        std::size_t chosen = 0;
-        std::string message;
-        std::vector<std::string> messageBoxes; // the text of each, with "|no icon" after a box without the warning
+    // The field's whole text after the user typed into it, as the window reports it.
+    void Type(std::string text);
+    void Press(Platform::QuickCommand command, std::size_t number = 0);
+    // The names of the rows shown.
+    std::vector<std::string> Names() const;
 
-    private:
-        CallLog& m_log;
-    };
+    Platform::IQuickWindowEvents& events;
+    bool visible = false;
+    std::string text;
+    std::vector<Platform::QuickRow> rows;
+    std::size_t chosen = 0;
+    std::string message;
+    std::vector<std::string> messageBoxes; // the text of each, with "|no icon" after a box without the warning
 
-    class FakeWindowSystem : public Platform::IWindowSystem {
-    public:
-        void SetApplicationTitle(std::string_view title) override { m_title = title; }
-        std::unique_ptr<Platform::IDialogWindow> CreateDialogWindow(const Platform::DialogTemplate& dialog,
-                                                                    Platform::IDialogEvents& events,
-                                                                    Platform::IDialogWindow* parent) override;
-        int RunModal(Platform::IDialogWindow& window) override;
-        std::unique_ptr<Platform::IPopupMenu> CreatePopupMenu() override;
-        Platform::Size GetStandardIconSize() const override { return {32, 32}; }
-        // A key on `hotkey` while `hasHotkey`; null otherwise.
-        std::unique_ptr<Platform::IGlobalHotkey> CreateGlobalHotkey() override;
-        std::unique_ptr<Platform::IQuickWindow> CreateQuickWindow(std::string_view title,
-                                                                  Platform::IQuickWindowEvents& events) override;
+private:
+    CallLog& m_log;
+};
 
-        // The quick window, while it lives; with `quickWindows` false, none is made.
-        FakeQuickWindow* quickWindow = nullptr;
-        bool quickWindows = true;
-        std::string quickTitle;
+class FakeWindowSystem : public Platform::IWindowSystem {
+public:
+    void SetApplicationTitle(std::string_view title) override { m_title = title; }
+    std::unique_ptr<Platform::IDialogWindow> CreateDialogWindow(const Platform::DialogTemplate& dialog,
+                                                                Platform::IDialogEvents& events,
+                                                                Platform::IDialogWindow* parent) override;
+    int RunModal(Platform::IDialogWindow& window) override;
+    std::unique_ptr<Platform::IPopupMenu> CreatePopupMenu() override;
+    Platform::Size GetStandardIconSize() const override { return {32, 32}; }
+    // A key on `hotkey` while `hasHotkey`; null otherwise.
+    std::unique_ptr<Platform::IGlobalHotkey> CreateGlobalHotkey() override;
+    std::unique_ptr<Platform::IQuickWindow> CreateQuickWindow(std::string_view title,
+                                                              Platform::IQuickWindowEvents& events) override;
 
-        // The window made last, while it lives.
-        FakeDialogWindow* LastWindow() const { return m_windows.empty() ? nullptr : m_windows.back(); }
-        FakeDialogWindow* WindowOfTemplate(int templateId) const;
+    // The quick window, while it lives; with `quickWindows` false, none is made.
+    FakeQuickWindow* quickWindow = nullptr;
+    bool quickWindows = true;
+    std::string quickTitle;
 
-        // The menus made, while they live; a test may set their answers before the program appends to them.
-        std::vector<FakePopupMenu*> menus;
-        int failAppendsOfNextMenu = 0;
+    // The window made last, while it lives.
+    FakeDialogWindow* LastWindow() const { return m_windows.empty() ? nullptr : m_windows.back(); }
+    FakeDialogWindow* WindowOfTemplate(int templateId) const;
 
-        // Runs inside each modal run, standing for the user; the run ends with the window's EndDialog result.
-        std::function<void(FakeDialogWindow&)> onRunModal;
-        bool notificationArea = true; // whether the windows made from now on find one
-        bool hasHotkey = true;
-        FakeHotkeyState hotkey;
-        // Runs on each window as it is made, before the program initialises it.
-        std::function<void(FakeDialogWindow&)> onCreateDialogWindow;
-        CallLog log;
+    // The menus made, while they live; a test may set their answers before the program appends to them.
+    std::vector<FakePopupMenu*> menus;
+    int failAppendsOfNextMenu = 0;
 
-    private:
-        friend class FakeDialogWindow;
-        std::string m_title;
-        std::vector<FakeDialogWindow*> m_windows;
-    };
+    // Runs inside each modal run, standing for the user; the run ends with the window's EndDialog result.
+    std::function<void(FakeDialogWindow&)> onRunModal;
+    bool notificationArea = true; // whether the windows made from now on find one
+    bool hasHotkey = true;
+    FakeHotkeyState hotkey;
+    // Runs on each window as it is made, before the program initialises it.
+    std::function<void(FakeDialogWindow&)> onCreateDialogWindow;
+    CallLog log;
 
-    class FakeShell : public Platform::IShell {
-    public:
-        explicit FakeShell(CallLog& log) : m_log(log) {}
-        Platform::OpenResult Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
-        Platform::Icon ExtractIcon(std::string_view path) override;
+private:
+    friend class FakeDialogWindow;
+    std::string m_title;
+    std::vector<FakeDialogWindow*> m_windows;
+};
 
-        std::map<std::string, Platform::Icon> icons; // path -> the icon the desktop has for it
-        // The answer of the next Open, used once; a start that is made when none is set.
-        std::optional<Platform::OpenResult> nextOpenResult;
+class FakeShell : public Platform::IShell {
+public:
+    explicit FakeShell(CallLog& log) : m_log(log) {}
+    Platform::OpenResult Open(std::string_view path, std::string_view parameters, std::string_view folder) override;
+    Platform::Icon ExtractIcon(std::string_view path) override;
 
-    private:
-        CallLog& m_log;
-    };
+    std::map<std::string, Platform::Icon> icons; // path -> the icon the desktop has for it
+    // The answer of the next Open, used once; a start that is made when none is set.
+    std::optional<Platform::OpenResult> nextOpenResult;
 
-    class FakeInstanceRegistry : public Platform::IInstanceRegistry {
-    public:
-        bool CreateMutex(std::string_view name) override;
-        void ReleaseMutex() override;
-        std::unique_ptr<Platform::IRemoteWindow> FindWindow(std::string_view className,
-                                                            std::string_view title) override;
+private:
+    CallLog& m_log;
+};
 
-        bool anotherCopyRuns = false;
-        bool windowFound = false;
-        bool windowIconic = false;
-        bool acceptsFind = true; // the running copy understands the quick window's request
-        CallLog log;
-    };
+class FakeInstanceRegistry : public Platform::IInstanceRegistry {
+public:
+    bool CreateMutex(std::string_view name) override;
+    void ReleaseMutex() override;
+    std::unique_ptr<Platform::IRemoteWindow> FindWindow(std::string_view className, std::string_view title) override;
+
+    bool anotherCopyRuns = false;
+    bool windowFound = false;
+    bool windowIconic = false;
+    bool acceptsFind = true; // the running copy understands the quick window's request
+    CallLog log;
+};
 
 } // namespace Fake

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunDlg.h"
 #include "app/Resources.h"
+#include "app/Usage.h"
 #include "config/ListFileReader.h"
 #include "tests/fake/FakePort.h"
 #include "tests/unit/NativePath.h"
@@ -317,6 +318,47 @@ TEST_F(DialogTest, RunStartsWhatTheFieldsHoldNotTheSelection)
     EXPECT_THAT(Calls("Open"), ElementsAre("Open /usr/bin/other|\"two words\" 'q'|"));
     EXPECT_THAT(window->messageBoxes, IsEmpty());
 }
+
+// A start from the fields counts for the entry of the list file whose four values they hold.
+struct RunCountCase {
+    const char* name;
+    std::string parameterTyped;
+    bool fails;
+    bool listInAFile;
+    double expected; // the entry's weight after the start
+};
+
+class RunCountTest : public DialogTest, public testing::WithParamInterface<RunCountCase> {};
+
+TEST_P(RunCountTest, CountsTheEntryThatWasStarted)
+{
+    const RunCountCase& c = GetParam();
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "quillrun-run-count";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string list = (folder / "list.xml").string();
+    CUsage usage((folder / "Usage.dat").string(), [] { return int64_t{1'800'000'000}; });
+    dialog.SetUsage(&usage);
+    Add("other", Native("/usr/bin/other"), "-x");
+    Add("tool", Native("/usr/bin/tool"), "-x");
+    if (c.listInAFile) {
+        ASSERT_TRUE(dialog.SaveConfig(list));
+    }
+    SelectRow(1);
+    window->Type(kIdParameter, c.parameterTyped);
+    if (c.fails)
+        shell.nextOpenResult = Platform::OpenResult::Failed(Platform::OpenResult::Failure::Path, "gone");
+    Click(kIdRun);
+    EXPECT_EQ(usage.Weights(list, dialog.Entries()), (std::vector<double>{0, c.expected}));
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunCountTest,
+                         testing::Values(RunCountCase{"TheStartedEntry", "-x", false, true, 4},
+                                         RunCountCase{"FieldsEditedAfterTheChoice", "-y", false, true, 0},
+                                         RunCountCase{"AFailedStart", "-x", true, true, 0},
+                                         RunCountCase{"AListInNoFile", "-x", false, false, 0}),
+                         [](const testing::TestParamInfo<RunCountCase>& info) { return info.param.name; });
 
 struct RunFailureCase {
     const char* name;

@@ -21,7 +21,7 @@ struct ParseCase {
     std::string runName;
     std::string listFile;
     std::string errorPart; // for UsageError: a part of the message
-    std::string findText = {};
+    std::string text = {}; // --find's or --match's
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
@@ -34,7 +34,8 @@ TEST_P(ParseTest, ReadsWhatTheStartIsAskedToDo)
     EXPECT_EQ(line.desktopStart, c.desktopStart);
     EXPECT_EQ(line.runName, c.runName);
     EXPECT_EQ(line.listFile, c.listFile);
-    EXPECT_EQ(line.findText, c.findText);
+    EXPECT_EQ(line.action == Action::Match ? line.matchText : line.findText, c.text);
+    EXPECT_TRUE(line.action == Action::Match ? line.findText.empty() : line.matchText.empty());
     if (c.action == Action::UsageError)
         EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
     else
@@ -54,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RunValueLikeAnOption", {"--run", "--list"}, Action::Run, false, "--list", "", ""},
         ParseCase{"ListWithFile", {"--file", "/l.xml", "--list"}, Action::List, false, "", "/l.xml", ""},
         ParseCase{"AllTogether", {"--desktop", "--file=x.xml", "--run", "vi"}, Action::Run, true, "vi", "x.xml", ""},
+        ParseCase{"Match", {"--match", "크로"}, Action::Match, false, "", "", "", "크로"},
+        ParseCase{
+            "MatchJoinedWithFile", {"--file", "l.xml", "--match=a b"}, Action::Match, false, "", "l.xml", "", "a b"},
+        ParseCase{"MatchWithoutText", {"--match"}, Action::UsageError, false, "", "", "requires an argument"},
+        ParseCase{"MatchAndRun", {"--match", "a", "--run", "b"}, Action::UsageError, false, "", "", "not together"},
         ParseCase{"DoubleDashAlone", {"--"}, Action::Dialog, false, "", "", ""},
         ParseCase{"Unknown", {"--bogus"}, Action::UsageError, false, "", "", "unrecognized option '--bogus'"},
         ParseCase{"QtOption", {"-platform", "xcb"}, Action::UsageError, false, "", "", "'-platform'"},
@@ -89,7 +95,7 @@ TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
     const std::string help = HelpText("Quillrun");
     EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
     for (const char* option :
-         {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--file LIST", "--help", "--version"})
+         {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--match TEXT", "--file LIST", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
     EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");

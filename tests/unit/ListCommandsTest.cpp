@@ -52,12 +52,15 @@ protected:
         ASSERT_TRUE(record.Open(Config::kSettingRecordPath, Vorn::CAtomicFile::Target::OwnFile));
         ASSERT_TRUE(Config::WriteSettingRecord(record, list));
     }
-    CommandOutcome Run(const std::string& file, const std::string& name)
+    CommandOutcome Run(const std::string& file, const std::string& name, CUsage* usage = nullptr)
     {
-        return RunNamed(file, name, [this] {
-            ++m_shellsAsked;
-            return &m_shell;
-        });
+        return RunNamed(
+            file, name,
+            [this] {
+                ++m_shellsAsked;
+                return &m_shell;
+            },
+            usage);
     }
 
     fs::path m_start;
@@ -78,6 +81,49 @@ TEST_F(ListCommandsTest, ListsTheNamesInTheWindowsOrderFromTheRecordOrTheFile)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, names);
     EXPECT_EQ(outcome.error, "");
+}
+
+struct MatchCase {
+    const char* name;
+    std::string text;
+    std::string output;
+};
+
+class MatchNamesTest : public ListCommandsTest, public testing::WithParamInterface<MatchCase> {};
+
+TEST_P(MatchNamesTest, PrintsTheFoundNamesBestFirst)
+{
+    const MatchCase& c = GetParam();
+    const CommandOutcome outcome = MatchNames(m_list, c.text, nullptr);
+    EXPECT_EQ(outcome.output, c.output);
+    EXPECT_EQ(outcome.status, c.output.empty() ? 1 : 0);
+    EXPECT_EQ(outcome.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MatchNamesTest,
+                         testing::Values(MatchCase{"PrefixThenListOrder", "edit", "Editor\neditor\n"},
+                                         MatchCase{"WordOfTheName", "PIE", "apple pie\n"},
+                                         MatchCase{"PathOrParameters", "bag", "가방\n"},
+                                         MatchCase{"KoreanKeys", "rkqkd", "가방\n"},
+                                         MatchCase{"BandsThenLength", "e", "Empty\nEditor\neditor\nZeta\napple pie\n"},
+                                         MatchCase{"NothingFound", "zzz", ""}),
+                         [](const testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
+
+TEST_F(ListCommandsTest, StartsCountedByRunOrderMatchWithinABand)
+{
+    CUsage usage;
+    EXPECT_EQ(MatchNames(m_list, "edit", &usage).output, "Editor\neditor\n");
+    // A start that fails counts nothing.
+    m_shell.nextOpenResult = Platform::OpenResult::Failed(Platform::OpenResult::Failure::Path, "No such file");
+    EXPECT_EQ(Run(m_list, "editor", &usage).status, 1);
+    EXPECT_EQ(MatchNames(m_list, "edit", &usage).output, "Editor\neditor\n");
+    m_shell.nextOpenResult = Platform::OpenResult::Started();
+    // The list named by the record is the same list as the one given by its path.
+    Record(m_list);
+    ASSERT_EQ(Run("", "editor", &usage).status, 0);
+    EXPECT_EQ(MatchNames(m_list, "edit", &usage).output, "editor\nEditor\n");
+    EXPECT_EQ(MatchNames("", "edit", &usage).output, "editor\nEditor\n");
+    EXPECT_TRUE(fs::is_regular_file(kUsagePath));
 }
 
 struct RunCase {

@@ -23,14 +23,6 @@ constexpr std::array kKeyNames{
     KeyName{"PageDown", "Page_Down"},
 };
 
-constexpr std::array kModifierNames{
-    ModifierName{"ctrl", Hotkey::kCtrl},    ModifierName{"control", Hotkey::kCtrl},
-    ModifierName{"primary", Hotkey::kCtrl}, ModifierName{"alt", Hotkey::kAlt},
-    ModifierName{"mod1", Hotkey::kAlt},     ModifierName{"shift", Hotkey::kShift},
-    ModifierName{"logo", Hotkey::kSuper},   ModifierName{"super", Hotkey::kSuper},
-    ModifierName{"meta", Hotkey::kSuper},   ModifierName{"mod4", Hotkey::kSuper},
-};
-
 bool SameLetters(std::string_view a, std::string_view b)
 {
     return std::ranges::equal(a, b, [](char x, char y) {
