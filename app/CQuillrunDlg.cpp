@@ -20,6 +20,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <utility>
 
 static_assert(Config::kMaxListEntries == 150000, "kMsgListFull names the cap");
 static_assert(Config::kMaxListFileSize == 32u << 20, "kMsgListFileTooLarge names the cap");
@@ -478,7 +479,6 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
     }
 
     ClearAll();
-    m_entries = ShortcutsOfListFile(read);
     // The working texts hold the entry read last.
     if (!read.empty()) {
         m_pathText = read.back().Path;
@@ -486,6 +486,7 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
         m_nameText = read.back().Name;
         m_parameterText = read.back().Parameter;
     }
+    m_entries = ShortcutsOfListFile(std::move(read));
     RefreshList();
 
     m_currentFileLabel.SetWindowText(path);

@@ -64,6 +64,9 @@ public:
         if (!Take("<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ShortCutList>\r\n"))
             return std::nullopt;
         std::vector<ListFileEntry> entries;
+        // Room for as many entries as the text can hold, up to the cap: the pages of room no entry takes are never
+        // touched.
+        entries.reserve(std::min(kMaxListEntries, m_rest.size() / kShortestLine + 1));
         while (!Take("</ShortCutList>\r\n")) {
             if (entries.size() == kMaxListEntries)
                 return std::nullopt;
@@ -114,6 +117,10 @@ private:
     }
 
     static bool Special(char c) { return c == '"' || c == '&' || c == '<' || c == '\0'; }
+
+    // The line of an entry with four empty values.
+    static constexpr size_t kShortestLine =
+        sizeof "\t<ShortCut Path = \"\" Folder = \"\" Name = \"\" Parameter = \"\"/>\r\n" - 1;
 
     std::string_view m_rest;
 };
