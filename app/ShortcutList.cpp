@@ -15,17 +15,20 @@ template <class Entry> bool InNameOrder(const std::vector<Entry>& entries)
                           [](const Entry& a, const Entry& b) { return CompareNames(a.Name, b.Name) < 0; });
 }
 
-// Sorts entries known not to be in order: their positions are sorted, then each entry is moved once, in place.
-void SortByPositions(std::vector<ShortcutEntry>& entries)
+// The positions of the entries in name order.
+std::vector<size_t> PositionsInNameOrder(const std::vector<ShortcutEntry>& entries)
 {
     std::vector<std::string_view> names;
     names.reserve(entries.size());
     for (const ShortcutEntry& entry : entries)
         names.emplace_back(entry.Name);
-    std::vector<size_t> order = detail::NameOrderPositions(names);
-    names = {};
-    // The entry at order[i] goes to position i: each cycle of the permutation is followed once, and a position
-    // done is marked by pointing it at itself.
+    return detail::NameOrderPositions(names);
+}
+
+// Moves the entry at order[i] to position i, each entry once: each cycle of the permutation is followed once, and
+// a position done is marked by pointing it at itself.
+void Permute(std::vector<ShortcutEntry>& entries, std::vector<size_t> order)
+{
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start)
             continue;
@@ -47,7 +50,7 @@ void SortByPositions(std::vector<ShortcutEntry>& entries)
 void SortShortcuts(std::vector<ShortcutEntry>& entries)
 {
     if (!InNameOrder(entries))
-        SortByPositions(entries);
+        Permute(entries, PositionsInNameOrder(entries));
 }
 
 std::vector<ShortcutEntry> ShortcutsOfListFile(std::vector<Config::ListFileEntry>&& read)

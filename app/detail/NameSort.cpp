@@ -38,24 +38,25 @@ void AppendOrderKey(std::string& key, std::string_view name)
     }
 }
 
-// The first eight bytes of `key` as a big-endian number, the missing ones zero: keys whose numbers differ compare
-// as their numbers do.
-std::uint64_t Prefix(std::string_view key)
+// Eight bytes of `key` from `offset` on as a big-endian number, the missing ones zero: keys whose numbers differ,
+// the bytes before being alike, compare as their numbers do.
+std::uint64_t EightBytes(std::string_view key, std::size_t offset)
 {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, key.data(), std::min(key.size(), sizeof bytes));
-    std::uint64_t prefix = 0;
+    if (offset < key.size())
+        std::memcpy(bytes, key.data() + offset, std::min(key.size() - offset, sizeof bytes));
+    std::uint64_t number = 0;
     for (unsigned char byte : bytes)
-        prefix = prefix << 8 | byte;
-    return prefix;
+        number = number << 8 | byte;
+    return number;
 }
 
 } // namespace
 
 std::vector<std::size_t> NameOrderPositions(std::span<const std::string_view> names)
 {
-    // Every name's key, one after another; each sort step compares the first bytes of two keys held beside their
-    // positions, and only keys alike there are compared further.
+    // Every name's key, one after another; each sort step compares the first 24 bytes of two keys, held
+    // beside their positions, and only keys alike there are compared further.
     std::string keys;
     std::vector<std::size_t> ends;
     ends.reserve(names.size() + 1);
@@ -68,15 +69,21 @@ std::vector<std::size_t> NameOrderPositions(std::span<const std::string_view> na
         return std::string_view(keys).substr(ends[position], ends[position + 1] - ends[position]);
     };
     struct Keyed {
-        std::uint64_t prefix;
+        std::uint64_t first;
+        std::uint64_t second;
+        std::uint64_t third;
         std::size_t position;
     };
     std::vector<Keyed> keyed(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
-        keyed[i] = {Prefix(keyOf(i)), i};
+        keyed[i] = {EightBytes(keyOf(i), 0), EightBytes(keyOf(i), 8), EightBytes(keyOf(i), 16), i};
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.second != b.second)
+            return a.second < b.second;
+        if (a.third != b.third)
+            return a.third < b.third;
         return keyOf(a.position) < keyOf(b.position);
     });
     std::vector<std::size_t> positions(keyed.size());
