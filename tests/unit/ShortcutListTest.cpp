@@ -48,8 +48,8 @@ TEST_P(SortShortcutsTest, SortsByNameAndNamesThatSortAlikeKeepTheirOrder)
     EXPECT_EQ(Paths(entries), c.order);
 }
 
-// The first eight bytes of a name decide most comparisons: names alike there, and names whose difference lies
-// beyond them, are the cases where the whole names decide.
+// The first bytes of a name decide most comparisons: names alike there, and names whose difference lies beyond them,
+// are the cases where the whole names decide.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SortShortcutsTest,
     testing::Values(
@@ -62,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"DifferenceBeyondEightBytes",
                  {"Backup Capture 9", "backup capture 10", "Backup Capture 1", "BACKUP CAPTURE 1"},
                  {"2", "3", "1", "0"}},
+        SortCase{"DifferenceBeyondTwentyFourBytes",
+                 {"Backup Capture Notes Sync 2", "backup capture notes sync 10", "Backup Capture Notes Sync",
+                  "BACKUP CAPTURE NOTES SYNC 1"},
+                 {"2", "3", "1", "0"}},
+        SortCase{"KoreanDifferenceBeyondTwentyFourBytes", {"가나다라마바사아자1", "가나다라마바사아자0"}, {"1", "0"}},
         SortCase{"LongNamesAlikeKeepTheirOrder",
                  {"Terminal Emulator X", "terminal emulator x", "Terminal Emulator"},
                  {"2", "0", "1"}},
