@@ -516,7 +516,6 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
     }
 
     ClearAll();
-    m_entries = ShortcutsOfListFile(read);
     // The working texts hold the entry read last.
     if (!read.empty()) {
         m_pathText = read.back().Path;
@@ -524,6 +523,7 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
         m_nameText = read.back().Name;
         m_parameterText = read.back().Parameter;
     }
+    m_entries = ShortcutsOfListFile(std::move(read));
     RefreshList();
 
     m_currentFileLabel.SetWindowText(path);

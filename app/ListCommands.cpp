@@ -8,6 +8,8 @@
 #include "config/ListFile.h"
 #include "config/SettingRecord.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kFailureStatus = 1;
@@ -61,7 +63,7 @@ bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>&
         failure = Failure(LoadFailureText(path, loaded));
         return false;
     }
-    entries = ShortcutsOfListFile(read);
+    entries = ShortcutsOfListFile(std::move(read));
     if (loadedPath)
         *loadedPath = path;
     return true;
@@ -122,18 +124,19 @@ CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
     if (matches.empty())
         return Failure("no entry named '" + std::string(name) + "'");
     if (matches.size() > 1) {
-        std::string text = "'" + std::string(name) + "' matches " + std::to_string(matches.size()) + " entries:";
+        std::string text = "'";
+        text.append(name).append("' matches ").append(std::to_string(matches.size())).append(" entries:");
         for (size_t position : matches)
-            text += std::string(" '") + entries[position].Name + "'";
+            text.append(" '").append(entries[position].Name).append("'");
         return Failure(text);
     }
     const ShortcutEntry& entry = entries[matches.front()];
     // The run button's start: the path, its parameters and its working folder, as the fields show the entry.
-    if (!entry.Path[0])
+    if (entry.Path.empty())
         return Failure(std::string(kMsgNoPath));
     Platform::IShell* opener = shell();
     if (!opener)
-        return Failure("no shell to start '" + std::string(entry.Name) + "' with");
+        return Failure("no shell to start '" + entry.Name + "' with");
     const Platform::OpenResult result = opener->Open(entry.Path, entry.Parameter, entry.Folder);
     if (!result.IsStarted())
         return Failure(RunFailureMessage(entry.Path, entry.Folder, result));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/NameOrder.h"
 
+#include "app/detail/NameCharacter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -16,15 +18,6 @@ constexpr FoldPair kFolding[] = {
 #include "app/detail/CaseFolding.inc"
 };
 
-// Decodes the character at `pos`, folded, and moves past it.
-bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& value)
-{
-    if (!NextCodePoint(text, pos, value))
-        return false;
-    value = FoldCase(value);
-    return true;
-}
-
 } // namespace
 
 char32_t FoldCase(char32_t c)
@@ -38,6 +31,7 @@ char32_t FoldCase(char32_t c)
 
 int CompareNames(std::string_view a, std::string_view b)
 {
+    using detail::NextCharacter;
     std::size_t i = 0;
     std::size_t j = 0;
     for (;;) {

@@ -4,21 +4,30 @@
 #include "config/CodePage.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
-ShortcutEntry::ShortcutEntry(std::string_view name, std::string_view parameter, std::string_view path,
-                             std::string_view folder)
+namespace {
+
+// The length of the part of `text` that a field holds.
+std::size_t HeldLength(std::string_view text)
 {
-    SetField(Name, name);
-    SetField(Parameter, parameter);
-    SetField(Path, path);
-    SetField(Folder, folder);
+    return std::min({text.find('\0'), text.size(), ShortcutEntry::kMaxText});
 }
 
-void ShortcutEntry::SetField(char (&field)[kFieldSize], std::string_view text)
+} // namespace
+
+ShortcutEntry::ShortcutEntry(std::string name, std::string parameter, std::string path, std::string folder)
 {
-    std::memset(field, 0, kFieldSize);
-    std::memcpy(field, text.data(), std::min(text.size(), kMaxText));
+    SetField(Name, std::move(name));
+    SetField(Parameter, std::move(parameter));
+    SetField(Path, std::move(path));
+    SetField(Folder, std::move(folder));
+}
+
+void ShortcutEntry::SetField(std::string& field, std::string text)
+{
+    text.resize(HeldLength(text));
+    field = std::move(text);
 }
 
 bool ShortcutEntry::Fits(std::string_view text)

@@ -2,49 +2,72 @@
 #include "app/ShortcutList.h"
 
 #include "app/NameOrder.h"
+#include "app/detail/NameSort.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
 
 namespace {
 
-bool NameBefore(const ShortcutEntry& a, const ShortcutEntry& b)
+template <class Entry> bool InNameOrder(const std::vector<Entry>& entries)
 {
-    return CompareNames(a.Name, b.Name) < 0;
+    return std::is_sorted(entries.begin(), entries.end(),
+                          [](const Entry& a, const Entry& b) { return CompareNames(a.Name, b.Name) < 0; });
+}
+
+// The positions of the entries in name order.
+std::vector<size_t> PositionsInNameOrder(const std::vector<ShortcutEntry>& entries)
+{
+    std::vector<std::string_view> names;
+    names.reserve(entries.size());
+    for (const ShortcutEntry& entry : entries)
+        names.emplace_back(entry.Name);
+    return detail::NameOrderPositions(names);
+}
+
+// Moves the entry at order[i] to position i, each entry once: each cycle of the permutation is followed once, and
+// a position done is marked by pointing it at itself.
+void Permute(std::vector<ShortcutEntry>& entries, std::vector<size_t> order)
+{
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        ShortcutEntry held = std::move(entries[start]);
+        size_t to = start;
+        while (order[to] != start) {
+            const size_t from = order[to];
+            entries[to] = std::move(entries[from]);
+            order[to] = to;
+            to = from;
+        }
+        entries[to] = std::move(held);
+        order[to] = to;
+    }
 }
 
 } // namespace
 
 void SortShortcuts(std::vector<ShortcutEntry>& entries)
 {
-    if (std::is_sorted(entries.begin(), entries.end(), NameBefore))
-        return;
-    // Entries are a kilobyte each: sort their positions, then move each entry once.
-    std::vector<size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return NameBefore(entries[a], entries[b]); });
-    std::vector<ShortcutEntry> sorted;
-    sorted.reserve(entries.size());
-    for (size_t position : order)
-        sorted.push_back(entries[position]);
-    entries = std::move(sorted);
+    if (!InNameOrder(entries))
+        Permute(entries, PositionsInNameOrder(entries));
 }
 
-std::vector<ShortcutEntry> ShortcutsOfListFile(const std::vector<Config::ListFileEntry>& read)
+std::vector<ShortcutEntry> ShortcutsOfListFile(std::vector<Config::ListFileEntry>&& read)
 {
-    const bool fileSorted =
-        std::is_sorted(read.begin(), read.end(), [](const Config::ListFileEntry& a, const Config::ListFileEntry& b) {
-            return CompareNames(a.Name, b.Name) < 0;
-        });
+    const bool fileSorted = InNameOrder(read);
     std::vector<ShortcutEntry> entries;
     entries.reserve(read.size());
-    const auto add = [&entries](const Config::ListFileEntry& entry) {
-        entries.emplace_back(entry.Name, entry.Parameter, entry.Path, entry.Folder);
+    const auto take = [&entries](Config::ListFileEntry& entry) {
+        entries.emplace_back(std::move(entry.Name), std::move(entry.Parameter), std::move(entry.Path),
+                             std::move(entry.Folder));
     };
     if (fileSorted)
-        std::for_each(read.begin(), read.end(), add);
+        std::for_each(read.begin(), read.end(), take);
     else
-        std::for_each(read.rbegin(), read.rend(), add);
-    SortShortcuts(entries);
+        std::for_each(read.rbegin(), read.rend(), take);
+    read = {};
+    if (!fileSorted)
+        SortShortcuts(entries);
     return entries;
 }

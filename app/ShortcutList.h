@@ -8,10 +8,11 @@
 
 #include <vector>
 
-// Sorts by name (NameOrder); a list in order already stays as it is.
+// Sorts by name (NameOrder); entries whose names sort alike keep their order, and a list in order already stays as
+// it is.
 void SortShortcuts(std::vector<ShortcutEntry>& entries);
 
-// The entries read from a list file in the window's order. Each entry goes to the front as it is read, so the file's
-// order is reversed before the sort; a file in sorted order, as the program writes them, is taken as it stands, so
-// that names that sort alike keep the file's order.
-std::vector<ShortcutEntry> ShortcutsOfListFile(const std::vector<Config::ListFileEntry>& read);
+// The entries read from a list file in the window's order, their texts taken over from `read`. Each entry goes to
+// the front as it is read, so the file's order is reversed before the sort; a file in sorted order, as the program
+// writes them, is taken as it stands, so that names that sort alike keep the file's order.
+std::vector<ShortcutEntry> ShortcutsOfListFile(std::vector<Config::ListFileEntry>&& read);

@@ -358,27 +358,34 @@ std::string Utf8ToCp949(std::string_view text)
     return out;
 }
 
-std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
+bool AppendCp949AsUtf8(std::string& out, std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
     CharacterConverter& converter = Decoding();
     if (!converter.Valid())
-        return std::nullopt;
+        return false;
     while (CopyAscii(bytes, out)) {
         // Every other character is two bytes, its first above ASCII and its second anywhere: the system takes no
         // byte above ASCII alone, so a pair it refuses, or a first byte at the end, is a fault of the file.
         if (bytes.size() < 2)
-            return std::nullopt;
+            return false;
         const auto first = static_cast<unsigned char>(bytes[0]);
         const auto second = static_cast<unsigned char>(bytes[1]);
         const CharacterConverter::Answer answer = converter.Convert((first - 0x80u) << 8 | second, bytes.substr(0, 2));
         if (answer.Size() == 0)
-            return std::nullopt;
+            return false;
         char converted[3];
         out.append(converted, static_cast<size_t>(answer.WriteTo(converted) - converted));
         bytes.remove_prefix(2);
     }
+    return true;
+}
+
+std::optional<std::string> Cp949ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    if (!AppendCp949AsUtf8(out, bytes))
+        return std::nullopt;
     return out;
 }
 

@@ -29,6 +29,8 @@ char* WriteNonAsciiCp949(char* out, std::string_view& text);
 size_t Cp949FieldSize(std::string_view text);
 // UTF-8 for CP949 bytes; none when they are not valid CP949.
 std::optional<std::string> Cp949ToUtf8(std::string_view bytes);
+// The same, appended to `out`; false when the bytes are not valid CP949, with `out` holding part of them then.
+bool AppendCp949AsUtf8(std::string& out, std::string_view bytes);
 
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view text);

@@ -3,6 +3,7 @@
 
 #include "config/CodePage.h"
 #include "config/detail/ListFileText.h"
+#include "config/detail/PlainPrefix.h"
 #include "vorn/XmlText.h"
 
 #include <algorithm>
@@ -54,8 +55,14 @@ bool Acceptable(const ListFileEntry& entry)
            AcceptableValue(entry.Parameter);
 }
 
-// Reads the one layout the writer gives a list, front to back, and stops at anything else.
-class OwnLayoutReader {
+// How the values' bytes are taken: as UTF-8, or as CP949 made UTF-8 value by value.
+enum class ValueBytes { Utf8, Cp949 };
+
+// Reads the one layout the writer gives a list, front to back, and stops at anything else. Outside its values the
+// layout is ASCII, the same in both encodings. From CP949 each run of a value between the bytes that end runs
+// (" & < NUL) is made UTF-8 by itself: a run that is not whole CP949 characters stops the reading, so a file read
+// this way is read as the whole file made UTF-8 would be.
+template <ValueBytes kBytes> class OwnLayoutReader {
 public:
     explicit OwnLayoutReader(std::string_view text) : m_rest(text) {}
 
@@ -64,6 +71,9 @@ public:
         if (!Take("<?xml version=\"1.0\" encoding=\"euc-kr\"?>\r\n<ShortCutList>\r\n"))
             return std::nullopt;
         std::vector<ListFileEntry> entries;
+        // Room for as many entries as the text can hold, up to the cap: the pages of room no entry takes are never
+        // touched.
+        entries.reserve(std::min(kMaxListEntries, m_rest.size() / kShortestLine + 1));
         while (!Take("</ShortCutList>\r\n")) {
             if (entries.size() == kMaxListEntries)
                 return std::nullopt;
@@ -93,10 +103,9 @@ private:
     bool Value(std::string& value)
     {
         for (;;) {
-            size_t plain = 0;
-            while (plain < m_rest.size() && !Special(m_rest[plain]))
-                ++plain;
-            value.append(m_rest.substr(0, plain));
+            const size_t plain = detail::PlainPrefix<detail::PlainUntil::MarkupOrNul>(m_rest);
+            if (!Append(value, m_rest.substr(0, plain)))
+                return false;
             m_rest.remove_prefix(plain);
             if (m_rest.empty())
                 return false;
@@ -113,7 +122,17 @@ private:
         }
     }
 
-    static bool Special(char c) { return c == '"' || c == '&' || c == '<' || c == '\0'; }
+    static bool Append(std::string& value, std::string_view run)
+    {
+        if constexpr (kBytes == ValueBytes::Cp949)
+            return AppendCp949AsUtf8(value, run);
+        value.append(run);
+        return true;
+    }
+
+    // The line of an entry with four empty values.
+    static constexpr size_t kShortestLine =
+        sizeof "\t<ShortCut Path = \"\" Folder = \"\" Name = \"\" Parameter = \"\"/>\r\n" - 1;
 
     std::string_view m_rest;
 };
@@ -136,7 +155,12 @@ std::optional<std::string> AsUtf8(std::string_view bytes)
 
 std::optional<std::vector<ListFileEntry>> ReadOwnLayout(std::string_view text)
 {
-    return OwnLayoutReader(text).Read();
+    return OwnLayoutReader<ValueBytes::Utf8>(text).Read();
+}
+
+std::optional<std::vector<ListFileEntry>> ReadOwnLayoutCp949(std::string_view bytes)
+{
+    return OwnLayoutReader<ValueBytes::Cp949>(bytes).Read();
 }
 
 ListFileStatus ParseXml(const std::string& text, std::vector<ListFileEntry>& entries)
@@ -168,16 +192,20 @@ ListFileStatus ParseListFile(const std::string& bytes, std::vector<ListFileEntry
     entries.clear();
     if (bytes.empty() || bytes.size() > kMaxListFileSize)
         return ListFileStatus::Unreadable;
-    const std::optional<std::string> text = detail::AsUtf8(bytes);
-    if (!text)
-        return ListFileStatus::NotXml;
-
-    // The program's own files are read straight; the parser takes every other file.
+    // The program's own files are read straight, from their bytes; the parser takes every other file, made UTF-8
+    // whole first.
     ListFileStatus status = ListFileStatus::Done;
-    if (std::optional<std::vector<ListFileEntry>> own = detail::ReadOwnLayout(*text))
+    if (std::optional<std::vector<ListFileEntry>> own = detail::ReadOwnLayoutCp949(bytes)) {
         entries = std::move(*own);
-    else
-        status = detail::ParseXml(*text, entries);
+    } else {
+        const std::optional<std::string> text = detail::AsUtf8(bytes);
+        if (!text)
+            return ListFileStatus::NotXml;
+        if (std::optional<std::vector<ListFileEntry>> ownUtf8 = detail::ReadOwnLayout(*text))
+            entries = std::move(*ownUtf8);
+        else
+            status = detail::ParseXml(*text, entries);
+    }
     if (status == ListFileStatus::Done && !std::all_of(entries.begin(), entries.end(), Acceptable)) {
         entries.clear();
         return ListFileStatus::BadValue;

@@ -11,9 +11,9 @@ namespace Config::detail {
 // How many entries ahead of the one being written the texts are asked for.
 inline constexpr size_t kFetchAhead = 8;
 
-// Called before the entry at `position` is written. The dialog's entries hold their texts a quarter of a kilobyte
-// apart, and a long list is far larger than the caches: the texts kFetchAhead entries on are asked for early, their
-// first two cache lines each, as most texts start in one line and end in the next.
+// Called before the entry at `position` is written. The dialog's entries hold their texts apart, in the entries or on
+// the heap, and a long list is far larger than the caches: the texts kFetchAhead entries on are asked for early,
+// their first two cache lines each, as most texts start in one line and end in the next.
 inline void FetchAhead(const ListEntries& entries, size_t position)
 {
 #if defined(__GNUC__)

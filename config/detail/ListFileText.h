@@ -20,6 +20,11 @@ std::optional<std::string> AsUtf8(std::string_view bytes);
 // other way. Where it gives entries, they are what the parser gives for the same text.
 std::optional<std::vector<ListFileEntry>> ReadOwnLayout(std::string_view text);
 
+// The same for a file's `bytes` as the program writes them, in CP949: where it gives entries, they are those that
+// ReadOwnLayout gives for AsUtf8 of the bytes; none where the bytes are laid out in any other way or any value is not
+// whole CP949 characters.
+std::optional<std::vector<ListFileEntry>> ReadOwnLayoutCp949(std::string_view bytes);
+
 // The entries of any XML `text` in UTF-8, through the parser; their values are not checked.
 ListFileStatus ParseXml(const std::string& text, std::vector<ListFileEntry>& entries);
 

@@ -17,8 +17,9 @@
 
 namespace Config::detail {
 
-// Which bytes end a plain run: those above ASCII, or those and the markup characters & < and ".
-enum class PlainUntil { NonAscii, NonAsciiOrMarkup };
+// Which bytes end a plain run: those above ASCII; those and the markup characters & < and "; or the markup
+// characters and NUL alone, for text in any ASCII-compatible encoding.
+enum class PlainUntil { NonAscii, NonAsciiOrMarkup, MarkupOrNul };
 
 // The length of the run of plain bytes at the front of `text`; reads no byte outside it. Given `out`, it copies
 // the run there as it searches, blocks at a time, and with it maybe some of the bytes of `text` that follow the
@@ -26,7 +27,9 @@ enum class PlainUntil { NonAscii, NonAsciiOrMarkup };
 template <PlainUntil until, typename Out = std::nullptr_t>
 [[gnu::always_inline]] inline size_t PlainPrefix(std::string_view text, Out out = nullptr)
 {
-    constexpr bool kMarkup = until == PlainUntil::NonAsciiOrMarkup;
+    constexpr bool kNonAscii = until != PlainUntil::MarkupOrNul;
+    constexpr bool kMarkup = until != PlainUntil::NonAscii;
+    constexpr bool kNul = until == PlainUntil::MarkupOrNul;
     constexpr bool kCopy = std::is_same_v<Out, char*>;
     static_assert(kCopy || std::is_same_v<Out, std::nullptr_t>);
     // Words are read with the text's first byte in their lowest bits.
@@ -39,7 +42,9 @@ template <PlainUntil until, typename Out = std::nullptr_t>
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         if constexpr (kCopy)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), bytes);
-        __m128i special = bytes; // the top bit of each byte
+        __m128i special = kNonAscii ? bytes : _mm_setzero_si128(); // the top bit of each byte
+        if constexpr (kNul)
+            special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
         if constexpr (kMarkup) {
             special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
             special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
@@ -55,7 +60,9 @@ template <PlainUntil until, typename Out = std::nullptr_t>
         constexpr uint64_t kLow = 0x0101010101010101u;
         constexpr uint64_t kHigh = 0x8080808080808080u;
         const auto zeroBytes = [](uint64_t x) { return (x - kLow) & ~x & kHigh; };
-        uint64_t special = word & kHigh;
+        uint64_t special = kNonAscii ? word & kHigh : 0;
+        if constexpr (kNul)
+            special |= zeroBytes(word);
         if constexpr (kMarkup)
             special |= zeroBytes(word ^ (kLow * '&')) | zeroBytes(word ^ (kLow * '<')) | zeroBytes(word ^ (kLow * '"'));
         return special;
@@ -68,7 +75,8 @@ template <PlainUntil until, typename Out = std::nullptr_t>
         if (const uint64_t special = specialBytes(word))
             return at + static_cast<size_t>(std::countr_zero(special)) / 8;
     }
-    // The last few as the low bytes of a word, the rest zero, which is plain.
+    // The last few as the low bytes of a word, the rest zero: plain, or where NUL ends a run, special only past the
+    // text's bytes, where the run ends anyway.
     const size_t left = size - at;
     if (left == 0) {
         word = 0;

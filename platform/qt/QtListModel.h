@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The strings of a list box, for a list view: appended in one insertion, so a long list fills quickly.
+// The strings of a list box, for a list view: appended in one insertion, so a long list fills quickly, and kept as
+// their UTF-8 one after another, each made a QString only when the view asks for its row.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QString>
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,10 +25,12 @@ public:
 
     void Clear();
     void Append(const std::vector<std::string_view>& strings);
-    int Count() const { return static_cast<int>(m_strings.size()); }
+    int Count() const { return static_cast<int>(m_ends.size()); }
 
 private:
-    std::vector<QString> m_strings;
+    std::string m_text;
+    // Where each string ends in m_text; it starts where the one before ends.
+    std::vector<size_t> m_ends;
 };
 
 } // namespace Platform

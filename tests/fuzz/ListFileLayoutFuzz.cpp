@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Holds the list-file reader's two ways of reading against each other: where a file is read as the program's own
-// layout, the parser must give the same entries. The CP949 decoding, which converts character by character, is
-// held against iconv converting the whole file at once.
+// Holds the list-file reader's ways of reading against each other: where a file is read as the program's own
+// layout, the parser must give the same entries, and the own layout read from the file's CP949 bytes value by value
+// must give what it gives from the whole file made UTF-8 (and nothing where that cannot be made). The CP949
+// decoding, which converts character by character, is held against iconv converting the whole file at once.
 #include "config/CodePage.h"
 #include "config/detail/ListFileText.h"
 
@@ -56,10 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
 
+    const std::optional<std::vector<Config::ListFileEntry>> fromBytes = Config::detail::ReadOwnLayoutCp949(bytes);
     const std::optional<std::string> text = Config::detail::AsUtf8(bytes);
-    if (!text)
-        return 0;
-    const std::optional<std::vector<Config::ListFileEntry>> own = Config::detail::ReadOwnLayout(*text);
+    const std::optional<std::vector<Config::ListFileEntry>> own =
+        text ? Config::detail::ReadOwnLayout(*text) : std::nullopt;
+    if (fromBytes && (!own || !SameEntries(*fromBytes, *own))) {
+        std::fprintf(stderr, "the own layout read from the bytes differs from the one read from the text\n");
+        std::abort();
+    }
+    // A file that starts with the layout's first line, with no byte-order mark before it, is CP949 either way.
+    if (own && !fromBytes && bytes.rfind("<?xml", 0) == 0) {
+        std::fprintf(stderr, "the own layout is read from the text but not from the bytes\n");
+        std::abort();
+    }
     if (!own)
         return 0;
     std::vector<Config::ListFileEntry> parsed;

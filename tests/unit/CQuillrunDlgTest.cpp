@@ -110,11 +110,10 @@ TEST_F(DialogTest, AddStoresEveryTextAndAllowsDuplicatesAndEmptyPaths)
     Add("tool", "");
 
     ASSERT_EQ(dialog.Entries().size(), 2u);
-    const ShortcutEntry& withPath =
-        std::string(dialog.Entries()[0].Path).empty() ? dialog.Entries()[1] : dialog.Entries()[0];
-    EXPECT_STREQ(withPath.Parameter, "-v");
-    EXPECT_STREQ(withPath.Path, "/opt/tool/run");
-    EXPECT_STREQ(withPath.Folder, "");
+    const ShortcutEntry& withPath = dialog.Entries()[0].Path.empty() ? dialog.Entries()[1] : dialog.Entries()[0];
+    EXPECT_EQ(withPath.Parameter, "-v");
+    EXPECT_EQ(withPath.Path, "/opt/tool/run");
+    EXPECT_EQ(withPath.Folder, "");
 }
 
 TEST_F(DialogTest, RefreshRebuildsTheWholeListOnce)
@@ -162,7 +161,7 @@ TEST_P(DialogRefusalTest, ShowsTheMessageAndChangesNothing)
 
     EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + c.message));
     EXPECT_EQ(Names(), before);
-    EXPECT_STREQ(dialog.Entries()[0].Parameter, "-k");
+    EXPECT_EQ(dialog.Entries()[0].Parameter, "-k");
     EXPECT_THAT(Calls("ResetList"), IsEmpty());
     EXPECT_THAT(Calls("Open"), IsEmpty());
     // The fields keep what the user typed.
@@ -189,8 +188,8 @@ TEST_F(DialogTest, TextsOfExactly259BytesAreAccepted)
 {
     Add(std::string(259, 'n'), "/" + std::string(258, 'p'), std::string(259, 'q'));
     ASSERT_EQ(dialog.Entries().size(), 1u);
-    EXPECT_EQ(std::string(dialog.Entries()[0].Name), std::string(259, 'n'));
-    EXPECT_EQ(std::string(dialog.Entries()[0].Parameter), std::string(259, 'q'));
+    EXPECT_EQ(dialog.Entries()[0].Name, std::string(259, 'n'));
+    EXPECT_EQ(dialog.Entries()[0].Parameter, std::string(259, 'q'));
 }
 
 // 259 bytes as the Windows program's fields count them: CP949, a reference for a character CP949 lacks, and one
@@ -203,22 +202,22 @@ TEST_F(DialogTest, AddAndModifyTakeWhatTheWindowsProgramsFieldsHold)
     Add(name, path, parameter);
     EXPECT_THAT(window->messageBoxes, IsEmpty());
     ASSERT_EQ(dialog.Entries().size(), 1u);
-    EXPECT_EQ(std::string(dialog.Entries()[0].Name), name);
-    EXPECT_EQ(std::string(dialog.Entries()[0].Path), path);
-    EXPECT_EQ(std::string(dialog.Entries()[0].Parameter), parameter);
+    EXPECT_EQ(dialog.Entries()[0].Name, name);
+    EXPECT_EQ(dialog.Entries()[0].Path, path);
+    EXPECT_EQ(dialog.Entries()[0].Parameter, parameter);
 
     SelectRow(0);
     window->Type(kIdName, Hangul(130));
     Click(kIdModify);
     EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgTooLong)));
-    EXPECT_EQ(std::string(dialog.Entries()[0].Name), name);
+    EXPECT_EQ(dialog.Entries()[0].Name, name);
 
     const std::string references = Repeated("😀", 28) + "abcdefg";
     SelectRow(0);
     window->Type(kIdName, references);
     Click(kIdModify);
     EXPECT_THAT(window->messageBoxes, testing::SizeIs(1));
-    EXPECT_EQ(std::string(dialog.Entries()[0].Name), references);
+    EXPECT_EQ(dialog.Entries()[0].Name, references);
 }
 
 // A list holds no more entries than a list file that loads again.
@@ -246,7 +245,7 @@ TEST_F(DialogTest, ModifyWithTooLongTextChangesNothing)
     window->Type(kIdParameter, std::string(300, 'x'));
     Click(kIdModify);
     EXPECT_THAT(window->messageBoxes, ElementsAre("Quillrun|" + std::string(kMsgTooLong)));
-    EXPECT_STREQ(dialog.Entries()[0].Parameter, "");
+    EXPECT_EQ(dialog.Entries()[0].Parameter, "");
 }
 
 TEST_F(DialogTest, SelectShowsTheEntryAndTakesItsFolder)
@@ -288,8 +287,8 @@ TEST_F(DialogTest, ModifyKeepsFieldsLeftEmptyAndMovesARenamedEntry)
 
     EXPECT_THAT(Names(), ElementsAre("beta", "zulu"));
     const ShortcutEntry& changed = dialog.Entries()[1];
-    EXPECT_STREQ(changed.Parameter, "-a");
-    EXPECT_STREQ(changed.Path, "/bin/alpha");
+    EXPECT_EQ(changed.Parameter, "-a");
+    EXPECT_EQ(changed.Path, "/bin/alpha");
     // The typed texts stay in the fields.
     EXPECT_EQ(window->GetItemText(kIdName), "zulu");
     EXPECT_EQ(window->GetItemText(kIdPath), "/bin/alpha");
@@ -666,10 +665,10 @@ TEST_P(DropTest, FillsTheFieldsAsTypedAndAddsNothing)
     Click(kIdAdd);
     ASSERT_EQ(dialog.Entries().size(), 2u);
     const ShortcutEntry& added = dialog.Entries()[0];
-    EXPECT_STREQ(added.Name, "dropped");
+    EXPECT_EQ(added.Name, "dropped");
     EXPECT_EQ(added.Path, GetParam().path);
     EXPECT_EQ(added.Folder, GetParam().folder);
-    EXPECT_STREQ(added.Parameter, "-typed");
+    EXPECT_EQ(added.Parameter, "-typed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -743,8 +742,8 @@ TEST_F(DesktopEntryDropTest, FillsNameProgramParametersAndItsFolder)
     dialog.OnCommand(kIdPath, Platform::Notify::KillFocus);
     Click(kIdAdd);
     ASSERT_EQ(dialog.Entries().size(), 1u);
-    EXPECT_STREQ(dialog.Entries()[0].Folder, "/srv/work");
-    EXPECT_STREQ(dialog.Entries()[0].Parameter, "--new-window 'my notes'");
+    EXPECT_EQ(dialog.Entries()[0].Folder, "/srv/work");
+    EXPECT_EQ(dialog.Entries()[0].Parameter, "--new-window 'my notes'");
 
     // Without a Path key, the folder is the one the program's path gives.
     window->Drop({Write("plain.desktop", "[Desktop Entry]\nType=Application\nName=P\nExec=/usr/lib/p/run\n")});

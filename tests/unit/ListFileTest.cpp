@@ -506,6 +506,54 @@ INSTANTIATE_TEST_SUITE_P(
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ShortCutList>\r\n</ShortCutList>\r\n", false}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+struct BytesLayoutCase {
+    const char* name;
+    std::string bytes; // the file as it is on disk
+    bool read;         // read from the bytes without making the whole file UTF-8
+};
+
+class ListFileBytesLayoutTest : public testing::TestWithParam<BytesLayoutCase> {};
+
+// Read value by value from CP949, the own layout gives what it gives from the whole file made UTF-8, and nothing
+// where the file cannot be made UTF-8.
+TEST_P(ListFileBytesLayoutTest, OwnLayoutFromTheBytesIsReadAsFromTheWholeText)
+{
+    const BytesLayoutCase& c = GetParam();
+    const std::optional<std::vector<Config::ListFileEntry>> fromBytes = Config::detail::ReadOwnLayoutCp949(c.bytes);
+    ASSERT_EQ(fromBytes.has_value(), c.read);
+    const std::optional<std::string> text = Config::detail::AsUtf8(c.bytes);
+    const std::optional<std::vector<Config::ListFileEntry>> fromText =
+        text ? Config::detail::ReadOwnLayout(*text) : std::nullopt;
+    ASSERT_EQ(fromText.has_value(), fromBytes.has_value() || c.bytes.starts_with("\xEF\xBB\xBF"));
+    if (fromBytes) {
+        EXPECT_TRUE(SameEntries(*fromBytes, *fromText));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListFileBytesLayoutTest,
+    testing::Values(
+        BytesLayoutCase{"Empty", Own(""), true},
+        BytesLayoutCase{"Korean", Config::Utf8ToCp949(Own(Line("/home/사용자/앱", "/home/", "메모장", "-x"))), true},
+        BytesLayoutCase{"KoreanAroundEntities",
+                        Own(Line("\xB0\xA1&amp;\xB0\xA1", "&lt;\xB0\xA1", "&quot;\xB0\xA1&quot;",
+                                 "a\xB0\xA1"
+                                 "b")),
+                        true},
+        BytesLayoutCase{"SecondByteAsciiLetter", Own(Line("\x81\x41", "", "\xC6\x52", "")), true},
+        BytesLayoutCase{"ReferenceForACharacterCp949Lacks", Config::Utf8ToCp949(Own(Line("/", "", "메모장 😀", ""))),
+                        false},
+        BytesLayoutCase{"FirstByteBeforeTheClosingQuote", Own(Line("\xB0", "", "n", "")), false},
+        BytesLayoutCase{"FirstByteBeforeAnEntity", Own(Line("\xB0&amp;", "", "n", "")), false},
+        BytesLayoutCase{"FirstByteBeforeLessThan", Own(Line("\xB0<", "", "n", "")), false},
+        BytesLayoutCase{"PairCp949Lacks", Own(Line("\xB0\x20", "", "n", "")), false},
+        BytesLayoutCase{"NulInValue", Own(Line(std::string("a\0b", 3), "", "n", "")), false},
+        BytesLayoutCase{"ByteOrderMarkBefore", "\xEF\xBB\xBF" + Own(Line("/a", "", "n", "")), false},
+        BytesLayoutCase{"OtherDeclaration",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ShortCutList>\r\n</ShortCutList>\r\n", false},
+        BytesLayoutCase{"Truncated", Own(Line("/a", "", "\xB0\xA1", "")).substr(0, 90), false}),
+    [](const testing::TestParamInfo<BytesLayoutCase>& info) { return std::string(info.param.name); });
+
 TEST(ListFileLayout, FixturesReadTheSameEitherWay)
 {
     for (const auto& [file, ownLayout] : {std::pair{"windows-three.xml", true}, {"hand-written.xml", false}}) {

@@ -64,4 +64,32 @@ TEST(PlainPrefix, FindsTheFirstByteThatEndsTheRun)
     EXPECT_EQ(PrefixOf<PlainUntil::NonAscii>(""), 0u);
 }
 
+// The same where the markup characters and NUL end a run and every byte above ASCII is plain, as in the values of a
+// file in any ASCII-compatible encoding.
+TEST(PlainPrefix, FindsTheFirstMarkupCharacterOrNul)
+{
+    const char stops[] = {'&', '<', '"', '\0'};
+    // The bytes either side of the markup characters and NUL, and bytes above ASCII.
+    const std::string plainBytes = "%';=>!#\x7F x\x01\x80\xFF\xB0\xA1";
+    for (size_t length = 1; length <= 48; ++length) {
+        std::string text(length, 'x');
+        for (size_t i = 0; i < length; ++i)
+            text[i] = plainBytes[i % plainBytes.size()];
+        EXPECT_EQ(PrefixOf<PlainUntil::MarkupOrNul>(text), length);
+        for (size_t at = 0; at < length; ++at) {
+            for (const char stop : stops) {
+                SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ": byte "
+                                                << static_cast<int>(static_cast<unsigned char>(stop)));
+                std::string stopped = text;
+                stopped[at] = stop;
+                // A second stop further on must not hide the first.
+                if (at + 1 < length)
+                    stopped[length - 1] = '\0';
+                EXPECT_EQ(PrefixOf<PlainUntil::MarkupOrNul>(stopped), at);
+            }
+        }
+    }
+    EXPECT_EQ(PrefixOf<PlainUntil::MarkupOrNul>(""), 0u);
+}
+
 } // namespace

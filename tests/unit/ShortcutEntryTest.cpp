@@ -3,36 +3,60 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace {
 
-TEST(ShortcutEntry, FieldsAreZeroFilledAndInDeclaredOrder)
+using namespace std::string_literals;
+
+TEST(ShortcutEntry, FieldsHoldTheirTextsInDeclaredOrder)
 {
     const ShortcutEntry entry("name", "-x", "/bin/ls", "/bin/");
-    EXPECT_STREQ(entry.Name, "name");
-    EXPECT_STREQ(entry.Parameter, "-x");
-    EXPECT_STREQ(entry.Path, "/bin/ls");
-    EXPECT_STREQ(entry.Folder, "/bin/");
-    EXPECT_TRUE(std::all_of(entry.Name + 4, entry.Name + ShortcutEntry::kFieldSize, [](char c) { return c == 0; }));
-    EXPECT_EQ(sizeof(ShortcutEntry), 4 * ShortcutEntry::kFieldSize);
+    EXPECT_EQ(entry.Name, "name");
+    EXPECT_EQ(entry.Parameter, "-x");
+    EXPECT_EQ(entry.Path, "/bin/ls");
+    EXPECT_EQ(entry.Folder, "/bin/");
 }
 
-TEST(ShortcutEntry, CopyIsBoundedAndStaysTerminated)
+struct HeldCase {
+    const char* name;
+    std::string text;
+    std::string held;
+};
+
+class ShortcutEntryHeldTest : public testing::TestWithParam<HeldCase> {};
+
+// A field holds what a zero-terminated field of kMaxText bytes held: the text up to its first NUL, and no more than
+// kMaxText bytes of it. The constructor and SetField take a text alike.
+TEST_P(ShortcutEntryHeldTest, FieldHoldsTheTextUpToItsNulAndTheBound)
 {
-    const std::string longest(ShortcutEntry::kMaxText, 'x');
-    const std::string tooLong(ShortcutEntry::kFieldSize + 40, 'y');
-    ShortcutEntry entry(longest, tooLong, "", "");
-    EXPECT_EQ(std::strlen(entry.Name), ShortcutEntry::kMaxText);
-    EXPECT_EQ(std::strlen(entry.Parameter), ShortcutEntry::kMaxText);
-    EXPECT_EQ(entry.Path[0], '\0');
+    const HeldCase& c = GetParam();
+    const ShortcutEntry entry(c.text, "", c.text, "");
+    EXPECT_EQ(entry.Name, c.held);
+    EXPECT_EQ(entry.Path, c.held);
+    EXPECT_EQ(entry.Parameter, "");
 
-    ShortcutEntry::SetField(entry.Name, "ab");
-    EXPECT_STREQ(entry.Name, "ab");
-    EXPECT_EQ(entry.Name[3], '\0'); // the old text is gone, not just overwritten at the front
+    ShortcutEntry changed("old text that is longer", "", "", "");
+    ShortcutEntry::SetField(changed.Name, c.text);
+    EXPECT_EQ(changed.Name, c.held);
+    std::string moved = c.text;
+    ShortcutEntry::SetField(changed.Folder, std::move(moved));
+    EXPECT_EQ(changed.Folder, c.held);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortcutEntryHeldTest,
+                         testing::Values(HeldCase{"Empty", "", ""}, HeldCase{"Short", "ab", "ab"},
+                                         HeldCase{"Longest", std::string(ShortcutEntry::kMaxText, 'x'),
+                                                  std::string(ShortcutEntry::kMaxText, 'x')},
+                                         HeldCase{"OneTooLong", std::string(ShortcutEntry::kMaxText + 1, 'y'),
+                                                  std::string(ShortcutEntry::kMaxText, 'y')},
+                                         HeldCase{"FarTooLong", std::string(ShortcutEntry::kMaxText + 41, 'z'),
+                                                  std::string(ShortcutEntry::kMaxText, 'z')},
+                                         HeldCase{"Nul", "ab\0cd"s, "ab"}, HeldCase{"LeadingNul", "\0ab"s, ""},
+                                         HeldCase{"NulPastTheBound",
+                                                  std::string(ShortcutEntry::kMaxText + 2, 'w') + "\0v"s,
+                                                  std::string(ShortcutEntry::kMaxText, 'w')}),
+                         [](const testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
 
 std::string Hangul(size_t syllables)
 {
@@ -54,7 +78,7 @@ TEST(ShortcutEntry, FitsCountsTheWindowsFieldsBytesAndTheFieldHoldsTheLongestUtf
     EXPECT_TRUE(ShortcutEntry::Fits(longestKorean));
     EXPECT_FALSE(ShortcutEntry::Fits(Hangul(130)));
     const ShortcutEntry entry(longestKorean, "", "", "");
-    EXPECT_EQ(std::string(entry.Name), longestKorean);
+    EXPECT_EQ(entry.Name, longestKorean);
 }
 
 } // namespace
