@@ -97,12 +97,12 @@ void CQuickWindow::ShowResults()
             {IconOfPath(m_shell, path, programIcon), std::string(std::string_view(entry.Name)), std::string(path)});
     }
     std::string_view message;
-    if (entries.empty())
+    if (m_text.empty() && !m_notice.empty())
+        message = m_notice;
+    else if (entries.empty())
         message = kMsgQuickListEmpty;
     else if (m_results.empty() && !m_text.empty())
         message = kMsgQuickNothingFound;
-    else if (m_text.empty())
-        message = m_notice;
     m_window->SetRows(rows, m_chosen, message);
 }
 

@@ -93,9 +93,7 @@ void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
         HotkeyReport report;
         report.trayAvailable = [&dialog] { return dialog.Window() && dialog.Window()->IsNotificationAreaAvailable(); };
         report.balloon = [&dialog](std::string_view text) { dialog.ShowTrayBalloon(text); };
-        report.line = m_hotkeyLine;
-        if (!report.line)
-            report.line = [&quickWindow](std::string_view text) { quickWindow->SetNotice(text); };
+        report.line = [&quickWindow](std::string_view text) { quickWindow->SetNotice(text); };
         // What the key does: the quick window, or the main dialog where the window system has no quick window.
         std::function<void()> onHotkey = [&dialog, &quickWindow] {
             if (quickWindow->HasWindow())

@@ -7,7 +7,6 @@
 #include "platform/IShell.h"
 #include "platform/IWindowSystem.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,15 +38,10 @@ public:
     // The executable's base name: the caption of every message box.
     const std::string& Title() const { return m_title; }
 
-    // Where the report of a quick-window key that cannot be had goes when there is no notification area to show it
-    // in a balloon; set before RunMainDialog.
-    void SetHotkeyLine(std::function<void(std::string_view)> line) { m_hotkeyLine = std::move(line); }
-
 private:
     Platform::IWindowSystem& m_windowSystem;
     Platform::IShell& m_shell;
     Platform::IInstanceRegistry& m_instances;
     std::string m_title;
-    std::function<void(std::string_view)> m_hotkeyLine;
     CUsage m_usage;
 };

@@ -227,7 +227,7 @@ void QtQuickWindowTest::enterDuringCompositionCountsTheComposition()
 void QtQuickWindowTest::arrowsTabAndAltNumbersChooseAndStart()
 {
     OpenWith(kEntries);
-    QTest::keyClicks(&m_window->Field(), QStringLiteral("rec"));
+    QTest::keyClicks(&m_window->Field(), QStringLiteral("record"));
     QCOMPARE(Names().size(), 2);
     QCOMPARE(m_window->Results().currentIndex().row(), 0);
     QTest::keyClick(&m_window->Field(), Qt::Key_Down);
@@ -247,7 +247,7 @@ void QtQuickWindowTest::arrowsTabAndAltNumbersChooseAndStart()
     QVERIFY(entry != entries.end());
     QVERIFY(m_shell.opened.first().startsWith(QString::fromUtf8(entry->Path) + u'|'));
     // The digit was a command, not text.
-    QCOMPARE(m_window->Field().text(), QStringLiteral("rec"));
+    QCOMPARE(m_window->Field().text(), QStringLiteral("record"));
 }
 
 void QtQuickWindowTest::escapeHides()

@@ -11,6 +11,9 @@
 
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
+
 using Platform::Hotkey;
 using State = Platform::HotkeyStatus::State;
 using testing::ElementsAre;
@@ -181,11 +184,34 @@ protected:
     Fake::FakeInstanceRegistry instances;
 };
 
-TEST_F(AppHotkeyTest, APressBringsTheWindowBackFromTheTray)
+TEST_F(AppHotkeyTest, APressOpensTheQuickWindowAndLeavesTheMainWindowInTheTray)
 {
-    bool restored = false;
+    bool quickShown = false;
+    bool stayedInTray = false;
     system.onRunModal = [&](Fake::FakeDialogWindow& window) {
         ASSERT_EQ(system.hotkey.binds, std::vector<Hotkey>{kDefaultKey});
+        window.events.OnMessage(Platform::kWmClose, 0, 0);
+        ASSERT_EQ(window.trayIcons.size(), 1u);
+        ASSERT_NE(system.quickWindow, nullptr);
+        ASSERT_FALSE(system.quickWindow->visible);
+        system.hotkey.pressed();
+        quickShown = system.quickWindow->visible && system.quickWindow->text.empty();
+        stayedInTray = window.trayIcons.size() == 1;
+        window.events.OnCommand(2, Platform::Notify::Clicked);
+    };
+    CQuillrunApp app(system, shell, instances);
+    app.RunMainDialog();
+    EXPECT_TRUE(quickShown);
+    EXPECT_TRUE(stayedInTray);
+    EXPECT_EQ(system.hotkey.unbinds, 1);
+    EXPECT_FALSE(system.hotkey.pressed);
+}
+
+TEST_F(AppHotkeyTest, WithoutAQuickWindowAPressBringsTheMainWindowBackFromTheTray)
+{
+    system.quickWindows = false;
+    bool restored = false;
+    system.onRunModal = [&](Fake::FakeDialogWindow& window) {
         window.events.OnMessage(Platform::kWmClose, 0, 0);
         ASSERT_EQ(window.trayIcons.size(), 1u);
         system.hotkey.pressed();
@@ -195,8 +221,6 @@ TEST_F(AppHotkeyTest, APressBringsTheWindowBackFromTheTray)
     CQuillrunApp app(system, shell, instances);
     app.RunMainDialog();
     EXPECT_TRUE(restored);
-    EXPECT_EQ(system.hotkey.unbinds, 1);
-    EXPECT_FALSE(system.hotkey.pressed);
 }
 
 TEST_F(AppHotkeyTest, ATakenKeyIsShownInABalloonOnceTheWindowIsInTheTray)
@@ -210,29 +234,30 @@ TEST_F(AppHotkeyTest, ATakenKeyIsShownInABalloonOnceTheWindowIsInTheTray)
         window.events.OnMessage(Platform::kWmTrayNotify, 0, Platform::kWmLButtonDblClk);
         window.events.OnMessage(Platform::kWmClose, 0, 0);
         EXPECT_EQ(window.balloons.size(), 1u); // once
+        system.quickWindow->events.OnQuickOpenRequested("");
+        EXPECT_THAT(system.quickWindow->message, Not(HasSubstr("Ctrl+Alt+Space")));
         window.events.OnCommand(2, Platform::Notify::Clicked);
     };
     CQuillrunApp app(system, shell, instances);
-    app.SetHotkeyLine([&](std::string_view text) { lines.emplace_back(text); });
     app.RunMainDialog();
-    EXPECT_THAT(lines, IsEmpty());
 }
 
 TEST_F(AppHotkeyTest, WithoutANotificationAreaTheReportIsALine)
 {
     system.hotkey.answer = {State::Taken, {}, {}};
     system.notificationArea = false;
-    std::vector<std::string> lines;
     system.onRunModal = [&](Fake::FakeDialogWindow& window) {
-        EXPECT_THAT(lines, ElementsAre(testing::HasSubstr("Ctrl+Alt+Space")));
         window.events.OnMessage(Platform::kWmClose, 0, 0);
         EXPECT_THAT(window.balloons, IsEmpty());
+        // The quick window says it while its field is empty, and no longer once the user types.
+        system.quickWindow->events.OnQuickOpenRequested("");
+        EXPECT_THAT(system.quickWindow->message, HasSubstr("Ctrl+Alt+Space"));
+        system.quickWindow->Type("x");
+        EXPECT_THAT(system.quickWindow->message, Not(HasSubstr("Ctrl+Alt+Space")));
         window.events.OnCommand(2, Platform::Notify::Clicked);
     };
     CQuillrunApp app(system, shell, instances);
-    app.SetHotkeyLine([&](std::string_view text) { lines.emplace_back(text); });
     app.RunMainDialog();
-    EXPECT_EQ(lines.size(), 1u);
 }
 
 } // namespace

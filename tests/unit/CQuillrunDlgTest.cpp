@@ -332,7 +332,8 @@ class RunCountTest : public DialogTest, public testing::WithParamInterface<RunCo
 TEST_P(RunCountTest, CountsTheEntryThatWasStarted)
 {
     const RunCountCase& c = GetParam();
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "quillrun-run-count";
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / (std::string("quillrun-run-count-") + c.name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string list = (folder / "list.xml").string();
