@@ -25,23 +25,6 @@ std::string_view StateReason(State state)
     return kMsgHotkeyFailed;
 }
 
-const char* StateName(State state)
-{
-    switch (state) {
-    case State::Bound:
-        return "Bound";
-    case State::Taken:
-        return "Taken";
-    case State::Declined:
-        return "Declined";
-    case State::Unsupported:
-        return "Unsupported";
-    case State::Failed:
-        break;
-    }
-    return "Failed";
-}
-
 } // namespace
 
 std::string HotkeyFailureMessage(std::string_view key, const Platform::HotkeyStatus& status)
@@ -97,11 +80,29 @@ void CHotkeyBinding::OnSettled(const Platform::HotkeyStatus& status)
         return;
     m_report = HotkeyFailureMessage(m_key, status);
     Vorn::CLogError().Format("%s Hotkey Not Bound. %s: %s%s%s", "CHotkeyBinding::OnSettled", m_key.c_str(),
-                             StateName(status.state), status.reason.empty() ? "" : ", ", status.reason.c_str());
+                             HotkeyStateName(status.state), status.reason.empty() ? "" : ", ", status.reason.c_str());
     if (m_reportTo.trayAvailable && m_reportTo.trayAvailable()) {
         if (m_reportTo.balloon)
             m_reportTo.balloon(m_report);
     } else if (m_reportTo.line) {
         m_reportTo.line(m_report);
     }
+}
+
+const char* HotkeyStateName(Platform::HotkeyStatus::State state)
+{
+    using State = Platform::HotkeyStatus::State;
+    switch (state) {
+    case State::Bound:
+        return "Bound";
+    case State::Taken:
+        return "Taken";
+    case State::Declined:
+        return "Declined";
+    case State::Unsupported:
+        return "Unsupported";
+    case State::Failed:
+        break;
+    }
+    return "Failed";
 }

@@ -21,6 +21,9 @@ inline constexpr std::string_view kMsgHotkeyUnsupported =
     "'Quillrun --find' 명령에 단축키를 지정하세요.";
 inline constexpr std::string_view kMsgHotkeyFailed = "키를 등록하지 못했습니다.";
 
+// The name of a key request's outcome, as the log writes it ("Taken").
+const char* HotkeyStateName(Platform::HotkeyStatus::State state);
+
 // Where the report goes: a balloon of the tray icon where there is a notification area, a line otherwise (the
 // quick window shows it).
 struct HotkeyReport {

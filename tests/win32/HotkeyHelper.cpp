@@ -6,6 +6,7 @@
 //   hotkey_helper bind    asks for Ctrl+Alt+Space itself and prints how that ended: the state (Bound, Taken,
 //                         Failed, ...) on the first line, the reason on the second (UTF-8)
 // Exit status 1 when the keys could not be sent.
+#include "app/CHotkeyBinding.h"
 #include "platform/win32/Win32GlobalHotkey.h"
 
 #include "platform/win32/Win32Api.h"
@@ -39,24 +40,6 @@ void WaitForKeysUp()
             return;
         Sleep(20);
     }
-}
-
-const char* StateName(Platform::HotkeyStatus::State state)
-{
-    using State = Platform::HotkeyStatus::State;
-    switch (state) {
-    case State::Bound:
-        return "Bound";
-    case State::Taken:
-        return "Taken";
-    case State::Declined:
-        return "Declined";
-    case State::Unsupported:
-        return "Unsupported";
-    case State::Failed:
-        return "Failed";
-    }
-    return "?";
 }
 
 } // namespace
@@ -96,7 +79,7 @@ int wmain(int argc, wchar_t** argv)
         hotkey.Bind(
             {Platform::Hotkey::kCtrl | Platform::Hotkey::kAlt, "Space"}, [] {},
             [&status](const Platform::HotkeyStatus& settled) { status = settled; });
-        std::printf("%s\n%s\n", StateName(status.state), status.reason.c_str());
+        std::printf("%s\n%s\n", HotkeyStateName(status.state), status.reason.c_str());
         return 0;
     }
     return 1;
