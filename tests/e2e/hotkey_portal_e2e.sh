@@ -6,8 +6,8 @@
 # 1. The desktop accepts the key: the program waits in the tray, the desktop reports the key pressed (Activated for
 #    the program's session), the quick window "Quillrun 찾기" shows with the focus, "rec" and Enter typed with wtype
 #    start the recorder entry with its parameters in its folder.
-# 2. The user declines the key: the program keeps running, logs one line, shows no box, and `Quillrun --find` still
-#    brings up the quick window, through which the recorder starts.
+# 2. The user declines the key: the program keeps running, logs one line, tells it in one balloon, shows no box,
+#    and `Quillrun --find` still brings up the quick window, through which the recorder starts.
 # sway refuses to run as root: run as root, everything runs as an unprivileged user.
 # Ends with 77 (skipped) only when sway cannot start at all.
 # Usage: hotkey_portal_e2e.sh QUILLRUN RECORD_ARGS SCREENSHOT_DIR
@@ -63,7 +63,9 @@ export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
 printf 'output HEADLESS-1 resolution 1024x768\n' >"$work/sway.conf"
 sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 track $!
-socket_up() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null && compgen -G "$XDG_RUNTIME_DIR/wayland-*" >/dev/null; }
+socket_up() {
+    compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null && compgen -G "$XDG_RUNTIME_DIR/wayland-*" >/dev/null
+}
 if ! wait_for 15 socket_up; then
     echo "SKIP: sway could not start here:" >&2
     tail -5 "$work/sway.log" >&2
@@ -81,7 +83,8 @@ cat >"$work/waybar.json" <<'EOF'
 EOF
 waybar -c "$work/waybar.json" >"$work/waybar.log" 2>&1 &
 track $!
-wait_for 15 busctl --user status org.kde.StatusNotifierWatcher >/dev/null 2>&1 || inside_fail "waybar's tray did not start"
+wait_for 15 busctl --user status org.kde.StatusNotifierWatcher >/dev/null 2>&1 ||
+    inside_fail "waybar's tray did not start"
 tray_items() {
     busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher \
         RegisteredStatusNotifierItems | tr ' ' '\n' | grep -c '^"' || true
@@ -159,7 +162,8 @@ start_in_tray() { # folder
     program=$!
     track "$program"
     wait_for 20 window_count_is "$program" 1 || inside_fail "the main window did not appear"
-    [ "$(windows "$program")" = "true true Quillrun" ] || inside_fail "the main window is not alone: $(windows "$program")"
+    [ "$(windows "$program")" = "true true Quillrun" ] ||
+        inside_fail "the main window is not alone: $(windows "$program")"
     swaymsg -q "[pid=$program] kill"
     wait_for 10 window_count_is "$program" 0 || inside_fail "closing did not hide the main window"
     wait_for 10 tray_items_are 1 || inside_fail "closing did not leave one item in the tray"
@@ -170,10 +174,12 @@ log_of() { cat "$1"/Log/*.err 2>/dev/null || true; }
 control SetAnswer s accept
 start_in_tray "$work/accepts"
 wait_for 10 key_bound || inside_fail "the program bound no key through the portal: $(control LastBinding)"
-control LastBinding | grep -q '"CTRL+ALT+space"$' || inside_fail "the key was not offered as the preferred trigger: $(control LastBinding)"
+control LastBinding | grep -q '"CTRL+ALT+space"$' ||
+    inside_fail "the key was not offered as the preferred trigger: $(control LastBinding)"
 window_count_is "$program" 0 || inside_fail "a window showed before the key was pressed: $(windows "$program")"
 [ "$(control Activate s find)" = "u 1" ] || inside_fail "the desktop had not one session open"
-wait_for 10 quick_is_focused "$program" || inside_fail "Activated did not bring up the focused quick window: $(windows "$program")"
+wait_for 10 quick_is_focused "$program" ||
+    inside_fail "Activated did not bring up the focused quick window: $(windows "$program")"
 grim "$shots/accepts-summoned.png"
 wtype rec
 wtype -k Return
@@ -185,21 +191,33 @@ kill "$program"
 wait "$program" 2>/dev/null || true
 wait_for 10 tray_items_are 0 || inside_fail "the first copy left its item in the tray"
 
-# 2. The user declines: one log line, no box, the program keeps running and --find still works.
+# 2. The user declines: one log line, one balloon, no box, the program keeps running and --find still works.
 control SetAnswer s decline
+# With a tray host, the report is a balloon: on this desktop a call to the notification service, watched here.
+notifications="$work/notifications.txt"
+dbus-monitor --session "interface='org.freedesktop.Notifications'" >"$notifications" 2>&1 &
+track $!
+wait_for 5 grep -q NameAcquired "$notifications" || inside_fail "the notification watch did not start"
+balloons() { grep -c 'member=Notify$' "$notifications" || true; }
 start_in_tray "$work/declines"
 wait_for 10 eval 'log_of "$work/declines" | grep -q "Hotkey Not Bound. Ctrl+Alt+Space: Declined"' ||
     inside_fail "the declined key was not logged: $(log_of "$work/declines")"
-[ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] || inside_fail "the declined key was logged more than once"
+[ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] ||
+    inside_fail "the declined key was logged more than once"
+wait_for 10 eval '[ "$(balloons)" -ge 1 ]' || inside_fail "no balloon told of the declined key"
+grep -A5 'member=Notify$' "$notifications" | grep -q '^ *string ".*Ctrl+Alt+Space' ||
+    inside_fail "the balloon does not name the key: $(cat "$notifications")"
 running "$program" || inside_fail "the program ended after its key was declined"
 window_count_is "$program" 0 || inside_fail "a window or box showed after the key was declined: $(windows "$program")"
 grim "$shots/declines-reported.png"
 timeout 10 "$quillrun" --find || inside_fail "the second start by --find did not end by itself (status $?)"
-wait_for 10 quick_is_focused "$program" || inside_fail "--find did not bring up the focused quick window: $(windows "$program")"
+wait_for 10 quick_is_focused "$program" ||
+    inside_fail "--find did not bring up the focused quick window: $(windows "$program")"
 grim "$shots/declines-find.png"
 wtype rec
 wtype -k Return
 check_recorder "the key declined"
 running "$program" || inside_fail "the program ended"
 [ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] || inside_fail "the declined key was reported again"
+[ "$(balloons)" -eq 1 ] || inside_fail "the declined key was told in $(balloons) balloons"
 echo "PASS"
