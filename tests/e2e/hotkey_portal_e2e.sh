@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The quick window's key natively on Wayland, through the real desktop portal service (xdg-desktop-portal) with the
+# small fake GlobalShortcuts backend of the Qt tests, on a session bus of its own, under a headless sway with waybar
+# as the tray host.
+# 1. The desktop accepts the key: the program waits in the tray, the desktop reports the key pressed (Activated for
+#    the program's session), the quick window "Quillrun 찾기" shows with the focus, "rec" and Enter typed with wtype
+#    start the recorder entry with its parameters in its folder.
+# 2. The user declines the key: the program keeps running, logs one line, tells it in one balloon, shows no box,
+#    and `Quillrun --find` still brings up the quick window, through which the recorder starts.
+# sway refuses to run as root: run as root, everything runs as an unprivileged user.
+# Ends with 77 (skipped) only when sway cannot start at all.
+# Usage: hotkey_portal_e2e.sh QUILLRUN RECORD_ARGS SCREENSHOT_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+export QUILLRUN_E2E_NO_DISPLAY=1
+user=quillrun-e2e
+
+if [ "${1:-}" != --inside ]; then
+    quillrun=$(realpath "$1") record_args=$(realpath "$2") shots=$3
+    . "$here/preamble.sh"
+    command -v sway >/dev/null || { echo "SKIP: sway is not installed (scripts/setup.sh)"; exit 77; }
+    for tool in swaymsg waybar busctl wtype grim jq dbus-run-session; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh)"
+    done
+    mkdir -p "$shots"
+    rm -f "$shots/"*.png
+    # The program under its own name, and the recorder, in a folder the user can read wherever the build lies.
+    mkdir -p "$work/bin" "$work/shots"
+    cp "$quillrun" "$work/bin/Quillrun"
+    cp "$(dirname "$quillrun")/quillrun-qt.so" "$work/bin/"
+    cp "$record_args" "$work/bin/recorder"
+    run_as=()
+    if [ "$(id -u)" = 0 ]; then
+        id "$user" >/dev/null 2>&1 ||
+            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+        chown "$user:" "$work/shots"
+        run_as=(runuser -u "$user" --)
+    fi
+    status=0
+    "${run_as[@]}" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 QUILLRUN_TEST_TRACE="${QUILLRUN_E2E_TRACE:-}" \
+        bash "$here/../qt/portal/run_with_portal.sh" shortcuts \
+        bash "$0" --inside "$work/bin" "$work/shots" || status=$?
+    cp "$work/shots/"*.png "$shots/" 2>/dev/null || true
+    exit "$status"
+fi
+
+bin=$2 shots=$3
+export QUILLRUN_E2E_TRACE="${QUILLRUN_TEST_TRACE:-}"
+. "$here/preamble.sh"
+quillrun=$bin/Quillrun recorder=$bin/recorder
+export RECORD_ARGS_OUT="$work/out.txt" QT_QPA_PLATFORM=wayland
+
+inside_fail() {
+    grim "$shots/failure.png" 2>/dev/null || true
+    echo "--- sway" >&2; tail -5 "$work/sway.log" >&2 || true
+    for log in "$work"/*/program.out "$work"/*/Log/*; do
+        [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
+    done
+    fail "$@"
+}
+
+export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+printf 'output HEADLESS-1 resolution 1024x768\n' >"$work/sway.conf"
+sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+track $!
+socket_up() {
+    compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null && compgen -G "$XDG_RUNTIME_DIR/wayland-*" >/dev/null
+}
+if ! wait_for 15 socket_up; then
+    echo "SKIP: sway could not start here:" >&2
+    tail -5 "$work/sway.log" >&2
+    exit 77
+fi
+SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -1)
+WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-*" | grep -v '\.lock$' | head -1)")
+export SWAYSOCK WAYLAND_DISPLAY
+unset DISPLAY
+wait_for 10 swaymsg -q -t get_outputs || inside_fail "sway does not answer"
+
+# waybar with nothing but its tray, which is the StatusNotifierWatcher of this bus.
+cat >"$work/waybar.json" <<'EOF'
+{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"], "tray": { "icon-size": 20 } }
+EOF
+waybar -c "$work/waybar.json" >"$work/waybar.log" 2>&1 &
+track $!
+wait_for 15 busctl --user status org.kde.StatusNotifierWatcher >/dev/null 2>&1 ||
+    inside_fail "waybar's tray did not start"
+tray_items() {
+    busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher \
+        RegisteredStatusNotifierItems | tr ' ' '\n' | grep -c '^"' || true
+}
+tray_items_are() { [ "$(tray_items)" -eq "$1" ]; }
+
+# A keyboard that stays plugged in, as a user's does: the headless seat has none of its own, and without one the
+# seat's keyboard would come and go with each wtype below, taking the focus with it.
+keyboards() { swaymsg -t get_inputs | jq '[.[] | select(.type == "keyboard")] | length'; }
+wtype -s 3600000 &
+track $!
+wait_for 10 eval '[ "$(keyboards)" -ge 1 ]' || inside_fail "the held keyboard did not come"
+
+# The fake desktop's control.
+control() { # method, signature, arguments...
+    busctl --user -- call org.freedesktop.impl.portal.desktop.quillrunfake /org/quillrun/test \
+        org.quillrun.test.FakeShortcuts "$@"
+}
+key_bound() { control LastBinding | grep -q '^sss "find" '; }
+
+# The program's windows in sway's tree: "<focused> <visible> <name>" a line.
+windows() { # pid
+    swaymsg -t get_tree | jq -r --argjson pid "$1" \
+        '.. | objects | select(.pid? == $pid and .name? != null) | "\(.focused) \(.visible) \(.name)"'
+}
+window_count_is() { [ "$(windows "$1" | wc -l)" -eq "$2" ]; }
+quick_title="Quillrun 찾기"
+quick_is_focused() { [ "$(windows "$1")" = "true true $quick_title" ]; }
+running() { kill -0 "$1" 2>/dev/null; }
+
+# A list with the recorder among other entries, named by the record in CFG/ of each working folder.
+mkdir -p "$work/rec folder"
+list="$work/list.xml"
+cat >"$list" <<XML
+<?xml version="1.0" encoding="utf-8"?>
+<ShortCutList>
+	<ShortCut Path = "/bin/false" Folder = "" Name = "Editor" Parameter = ""/>
+	<ShortCut Path = "$recorder" Folder = "$work/rec folder/" Name = "recorder" Parameter = "one 'two three' \$HOME"/>
+	<ShortCut Path = "/bin/false" Folder = "" Name = "Terminal" Parameter = ""/>
+	<ShortCut Path = "/bin/false" Folder = "" Name = "크롬" Parameter = ""/>
+</ShortCutList>
+XML
+# The record: the path's length plus one (little-endian), the path and a NUL.
+write_record() { # folder
+    local length=$((${#list} + 1))
+    [ $((length & 0xFF)) -ne 10 ] && [ $((length >> 8)) -ne 10 ] || inside_fail "choose a path of another length"
+    mkdir -p "$1/CFG"
+    {
+        printf "\\x$(printf '%02x' $((length & 0xFF)))\\x$(printf '%02x' $((length >> 8)))"
+        printf '%s' "$list"
+        printf '\0'
+    } >"$1/CFG/Config.dat"
+}
+expected="cwd=$work/rec folder
+extra-fds=0
+arg=[one]
+arg=[two three]
+arg=[\$HOME]"
+check_recorder() { # what
+    wait_for 10 test -f "$RECORD_ARGS_OUT" || inside_fail "$1: Enter in the quick window started nothing"
+    local actual
+    actual=$(cat "$RECORD_ARGS_OUT")
+    [ "$actual" = "$expected" ] || inside_fail "$1: the recorder received:
+$actual
+expected:
+$expected"
+    rm -f "$RECORD_ARGS_OUT"
+}
+
+# Starts a copy in a folder of its own and sends its main window to the tray; sets $program.
+start_in_tray() { # folder
+    write_record "$1"
+    cd "$1"
+    "$quillrun" >"$1/program.out" 2>&1 &
+    program=$!
+    track "$program"
+    wait_for 20 window_count_is "$program" 1 || inside_fail "the main window did not appear"
+    [ "$(windows "$program")" = "true true Quillrun" ] ||
+        inside_fail "the main window is not alone: $(windows "$program")"
+    swaymsg -q "[pid=$program] kill"
+    wait_for 10 window_count_is "$program" 0 || inside_fail "closing did not hide the main window"
+    wait_for 10 tray_items_are 1 || inside_fail "closing did not leave one item in the tray"
+}
+log_of() { cat "$1"/Log/*.err 2>/dev/null || true; }
+
+# 1. The desktop accepts: its Activated for the program's session brings up the quick window.
+control SetAnswer s accept
+start_in_tray "$work/accepts"
+wait_for 10 key_bound || inside_fail "the program bound no key through the portal: $(control LastBinding)"
+control LastBinding | grep -q '"CTRL+ALT+space"$' ||
+    inside_fail "the key was not offered as the preferred trigger: $(control LastBinding)"
+window_count_is "$program" 0 || inside_fail "a window showed before the key was pressed: $(windows "$program")"
+[ "$(control Activate s find)" = "u 1" ] || inside_fail "the desktop had not one session open"
+wait_for 10 quick_is_focused "$program" ||
+    inside_fail "Activated did not bring up the focused quick window: $(windows "$program")"
+grim "$shots/accepts-summoned.png"
+wtype rec
+wtype -k Return
+check_recorder "the key accepted"
+wait_for 10 window_count_is "$program" 0 || inside_fail "the quick window stayed after Enter"
+running "$program" || inside_fail "the program ended"
+[ -z "$(log_of "$work/accepts")" ] || inside_fail "the program logged: $(log_of "$work/accepts")"
+kill "$program"
+wait "$program" 2>/dev/null || true
+wait_for 10 tray_items_are 0 || inside_fail "the first copy left its item in the tray"
+
+# 2. The user declines: one log line, one balloon, no box, the program keeps running and --find still works.
+control SetAnswer s decline
+# With a tray host, the report is a balloon: on this desktop a call to the notification service, watched here.
+notifications="$work/notifications.txt"
+dbus-monitor --session "interface='org.freedesktop.Notifications'" >"$notifications" 2>&1 &
+track $!
+wait_for 5 grep -q NameAcquired "$notifications" || inside_fail "the notification watch did not start"
+balloons() { grep -c 'member=Notify$' "$notifications" || true; }
+start_in_tray "$work/declines"
+wait_for 10 eval 'log_of "$work/declines" | grep -q "Hotkey Not Bound. Ctrl+Alt+Space: Declined"' ||
+    inside_fail "the declined key was not logged: $(log_of "$work/declines")"
+[ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] ||
+    inside_fail "the declined key was logged more than once"
+wait_for 10 eval '[ "$(balloons)" -ge 1 ]' || inside_fail "no balloon told of the declined key"
+grep -A5 'member=Notify$' "$notifications" | grep -q '^ *string ".*Ctrl+Alt+Space' ||
+    inside_fail "the balloon does not name the key: $(cat "$notifications")"
+running "$program" || inside_fail "the program ended after its key was declined"
+window_count_is "$program" 0 || inside_fail "a window or box showed after the key was declined: $(windows "$program")"
+grim "$shots/declines-reported.png"
+timeout 10 "$quillrun" --find || inside_fail "the second start by --find did not end by itself (status $?)"
+wait_for 10 quick_is_focused "$program" ||
+    inside_fail "--find did not bring up the focused quick window: $(windows "$program")"
+grim "$shots/declines-find.png"
+wtype rec
+wtype -k Return
+check_recorder "the key declined"
+running "$program" || inside_fail "the program ended"
+[ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] || inside_fail "the declined key was reported again"
+[ "$(balloons)" -eq 1 ] || inside_fail "the declined key was told in $(balloons) balloons"
+echo "PASS"
