@@ -11,8 +11,24 @@
 
 namespace {
 
+// The window's UTF-8 name (_NET_WM_NAME), which holds names that WM_NAME's Latin-1 cannot, else its WM_NAME.
 bool HasName(Display* display, Window window, const char* name)
 {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &value) ==
+            Success &&
+        value) {
+        const bool same = type == utf8 && std::strlen(name) == count && std::memcmp(value, name, count) == 0;
+        XFree(value);
+        if (type == utf8)
+            return same;
+    }
     char* windowName = nullptr;
     const bool same = XFetchName(display, window, &windowName) && windowName && std::strcmp(windowName, name) == 0;
     if (windowName)
