@@ -176,6 +176,19 @@ TEST_F(Win32QuickWindowTest, AltNumberStartsThatRow)
     EXPECT_THAT(shell.opened, ElementsAre("C:\\Play\\player.exe"));
 }
 
+TEST_F(Win32QuickWindowTest, AClickOnARowStartsThatRow)
+{
+    SetList(kEntries);
+    quick.Open("rec");
+    RECT row = {};
+    ASSERT_NE(SendMessageW(results, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+    const LPARAM point = MAKELPARAM(row.left + 10, (row.top + row.bottom) / 2);
+    SendMessageW(results, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageW(results, WM_LBUTTONUP, 0, point);
+    EXPECT_THAT(shell.opened, ElementsAre("C:\\Play\\player.exe"));
+    EXPECT_FALSE(IsWindowVisible(window));
+}
+
 TEST_F(Win32QuickWindowTest, EscapeHidesWithoutStarting)
 {
     SetList(kEntries);
