@@ -351,6 +351,7 @@ void Win32DialogWindow::DrawIcon(const Icon& icon, int x, int y)
 
 void Win32DialogWindow::ShowWindow(int showCommand)
 {
+    m_hiddenByProgram = showCommand == SW_HIDE;
     ::ShowWindow(m_window, showCommand);
 }
 
@@ -472,11 +473,14 @@ int Win32DialogWindow::RunModal()
     if (!m_ended) {
         if (owner)
             EnableWindow(owner, FALSE);
-        ::ShowWindow(m_window, SW_SHOWNORMAL);
-        ::SetForegroundWindow(m_window);
-        HWND focus = GetFocus();
-        if (!focus || (focus != m_window && !IsChild(m_window, focus)))
-            SetFocus(GetNextDlgTabItem(m_window, nullptr, FALSE));
+        // A window the program hid while it initialised (one that starts in the tray) runs hidden.
+        if (!m_hiddenByProgram) {
+            ::ShowWindow(m_window, SW_SHOWNORMAL);
+            ::SetForegroundWindow(m_window);
+            HWND focus = GetFocus();
+            if (!focus || (focus != m_window && !IsChild(m_window, focus)))
+                SetFocus(GetNextDlgTabItem(m_window, nullptr, FALSE));
+        }
 
         ++g_modalDepth;
         MSG message;
@@ -502,6 +506,7 @@ int Win32DialogWindow::RunModal()
     const int result = m_ended ? m_result : -1;
     ::ShowWindow(m_window, SW_HIDE);
     m_ended = false;
+    m_hiddenByProgram = false;
     if (quit && g_modalDepth > 0)
         PostQuitMessage(static_cast<int>(quitCode));
     return result;

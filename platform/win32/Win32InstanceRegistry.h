@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Another running copy on Windows: the named mutex, and its window found by class and title.
+// Another running copy on Windows: the named mutex, its window found by class and title, and its quick window asked
+// for by a WM_COPYDATA request.
 #pragma once
 
 #include "platform/IInstanceRegistry.h"
@@ -16,6 +17,8 @@ public:
     void ShowWindow(int showCommand) override;
     void PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     void SetForegroundWindow() override;
+    // Sends the text to the quick window of the process that owns this window.
+    bool OpenQuickWindow(std::string_view text) override;
 
 private:
     HWND m_window;

@@ -4,6 +4,7 @@
 #include "platform/win32/Win32DialogWindow.h"
 #include "platform/win32/Win32GlobalHotkey.h"
 #include "platform/win32/Win32PopupMenu.h"
+#include "platform/win32/Win32QuickWindow.h"
 #include "platform/win32/Win32Text.h"
 
 namespace Platform {
@@ -42,6 +43,14 @@ std::unique_ptr<IGlobalHotkey> Win32WindowSystem::CreateGlobalHotkey()
     if (!hotkey->Handle())
         return nullptr;
     return hotkey;
+}
+
+std::unique_ptr<IQuickWindow> Win32WindowSystem::CreateQuickWindow(std::string_view title, IQuickWindowEvents& events)
+{
+    auto window = std::make_unique<Win32QuickWindow>(title, events, *this);
+    if (!window->Handle())
+        return nullptr;
+    return window;
 }
 
 Size Win32WindowSystem::GetStandardIconSize() const

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window system on Windows: dialog windows from the program's dialog resources, their modal runs, popup menus,
-// the message-box caption, the desktop-wide key.
+// the message-box caption, the desktop-wide key, the quick window.
 #pragma once
 
 #include "platform/IWindowSystem.h"
@@ -18,6 +18,7 @@ public:
     std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
     Size GetStandardIconSize() const override;
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
+    std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, IQuickWindowEvents& events) override;
 
     const std::wstring& ApplicationTitle() const { return m_title; }
 

@@ -7,13 +7,17 @@
 #  - a double click on the icon restores the window and takes the icon away; the close box hides it like the
 #    minimise box;
 #  - an entry typed, added and run starts a test program of ours, which records its arguments and working folder;
+#  - a later start with `--find rec` shows the running copy's quick window with that text, and Enter there starts the
+#    entry the same way; Ctrl+Alt+Space, typed by another program, shows the quick window; Escape hides it;
+#  - a first start with `--find abc` keeps the dialog in the notification area and opens the quick window with abc;
 #  - the icon's popup menu "&Exit", with the entry in no list file, asks first: Cancel stays, No ends the program
 #    and leaves no icon.
 # Wine runs in a private prefix made for this run, with the ko_KR.UTF-8 locale (code page 949), window decorations
 # drawn by Wine (a bare Xvfb has no window manager), the crash debugger off, and every wine call under a time-out.
 #
 # Usage: win_e2e.sh BUILD_DIR [SCREENSHOT_DIR]
-#   BUILD_DIR: the mingw-w64 build (platform/win32/Quillrun.exe, tests/e2e/win32/quillrun_win_{record_args,probe}.exe)
+#   BUILD_DIR: the mingw-w64 build (platform/win32/Quillrun.exe, tests/e2e/win32/quillrun_win_{record_args,probe}.exe,
+#              tests/win32/quillrun_win32_hotkey_helper.exe)
 #   SCREENSHOT_DIR: where the screenshots go (default BUILD_DIR/tests/e2e/win32/screenshots)
 # Environment: QUILLRUN_WINE, the wine64 program (default: wine64 on PATH, else /usr/lib/wine/wine64).
 # Exit status 0 when every check passed; on a failure, the message and a screenshot (failure.png).
@@ -29,12 +33,13 @@ fi
 quillrun_exe=$build/platform/win32/Quillrun.exe
 record_exe=$build/tests/e2e/win32/quillrun_win_record_args.exe
 probe_exe=$build/tests/e2e/win32/quillrun_win_probe.exe
+hotkey_helper=$build/tests/win32/quillrun_win32_hotkey_helper.exe
 wine=${QUILLRUN_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo wineserver)
 
 fail() { echo "FAIL (win32 e2e): $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
-for file in "$quillrun_exe" "$record_exe" "$probe_exe" "$wine"; do
+for file in "$quillrun_exe" "$record_exe" "$probe_exe" "$hotkey_helper" "$wine"; do
     [ -e "$file" ] || fail "missing $file"
 done
 locale -a | grep -qix 'ko_KR\.utf-\?8' || fail "the ko_KR.UTF-8 locale is not generated (Wine would use code page 1252)"
@@ -233,6 +238,32 @@ $actual_record
 instead of:
 $expected_record"
 
+# --- The quick window: a later start with --find hands its text to the running copy's quick window, where Enter
+# starts the entry found as the run button does; the desktop-wide key (Ctrl+Alt+Space, typed by another program)
+# shows the window too, and Escape hides it.
+quick_visible() { [ "$(probe --quick window 2>/dev/null | awk '$1 == "visible" { print $2 }')" = "${1:-1}" ]; }
+quick_hidden() { quick_visible 0; }
+quick_field_is() { probe --quick window | grep -qxF "control 1 $1"; }
+rm -f "$work/record.txt"
+quick_hidden || fail "the quick window was not there, hidden, before it was asked for"
+(cd "$work/start" && w 60 "$work/app/Quillrun.exe" --find rec) || fail "the start with --find did not end by itself"
+! ended || fail "the first copy ended"
+wait_for 15 quick_visible || fail "a start with --find did not show the running copy's quick window"
+quick_field_is rec || fail "the quick window's field lacks the text of --find: $(probe --quick window)"
+quick_window=$(xdotool search --onlyvisible --name '^Quillrun 찾기$' | head -1)
+[ -z "$quick_window" ] || import -window "$quick_window" "$shots/quick-window.png" || true
+probe --quick key 13 || fail "Enter could not be sent to the quick window"
+wait_for 30 test -s "$work/record.txt" || fail "Enter in the quick window did not start the entry"
+actual_record=$(tr -d '\r' <"$work/record.txt")
+[ "$actual_record" = "$expected_record" ] || fail "started from the quick window, the program recorded:
+$actual_record"
+wait_for 15 quick_hidden || fail "the quick window stayed after it started the entry"
+w 60 "$hotkey_helper" press || fail "the helper could not type Ctrl+Alt+Space"
+wait_for 15 quick_visible || fail "Ctrl+Alt+Space did not show the quick window"
+quick_field_is "" || fail "the key showed the quick window with an old text: $(probe --quick window)"
+probe --quick key 27 || fail "Escape could not be sent to the quick window"
+wait_for 15 quick_hidden || fail "Escape did not hide the quick window"
+
 # --- The icon's menu: "&Exit", with the entry in no list file, asks first; Cancel stays, No ends the program and
 # leaves no icon.
 minimise
@@ -271,5 +302,19 @@ wait_for 10 icon_count_is 0 || fail "an icon stayed after the program ended"
 status=0
 wait "$first" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+# --- A first start with --find: the main dialog stays in the notification area and the quick window opens with the
+# text, saying in one line that the list (not saved above) is empty. Whether it is still shown is not asked here:
+# under Wine with a docking tray, the start-up can take the focus from it, which hides it as a focus lost does.
+quick_opened_with() { probe --quick window 2>/dev/null | grep -qxF "control 1 $1"; }
+w 300 "$work/app/Quillrun.exe" --find abc &
+first=$!
+pids+=("$first")
+wait_for 60 quick_opened_with abc || fail "a first start with --find did not open the quick window: $(probe --quick window)"
+probe --quick window | grep -qxF "control 3 목록에 바로가기가 없습니다." ||
+    fail "the quick window does not say that the list is empty: $(probe --quick window)"
+wait_for 15 icon_count_is 1 || fail "a first start with --find put no icon in the notification area"
+window_hidden || fail "a first start with --find showed the main dialog"
+! ended || fail "a first start with --find ended"
 
 echo "win32 e2e passed in $((SECONDS - started)) s; screenshots in $shots"

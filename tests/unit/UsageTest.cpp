@@ -151,9 +151,13 @@ class UsageDamagedTest : public UsageTest, public testing::WithParamInterface<Da
 
 TEST_P(UsageDamagedTest, IgnoredThenWrittenAnew)
 {
-    // Terminal counted twice and Editor once, a minute ago, in a sound file.
+    // Terminal counted twice and Editor once, a minute ago, in a sound file. The file writes a backslash (in a
+    // Windows path) as two.
+    std::string list;
+    for (const char c : m_list)
+        list += c == '\\' ? std::string("\\\\") : std::string(1, c);
     const std::string sound =
-        "Quillrun usage 1\n2\t" + std::to_string(kStart - 60) + "\t" + m_list + "\tTerminal\t\t/usr/bin/xterm\t/home\n";
+        "Quillrun usage 1\n2\t" + std::to_string(kStart - 60) + "\t" + list + "\tTerminal\t\t/usr/bin/xterm\t/home\n";
     Write(sound);
     ASSERT_EQ(Weights(), (std::vector<double>{8, 0, 0})) << "the sound file must be read";
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Files dropped on the Win32 dialog window: the shell's WM_DROPFILES reaches the program as UTF-8 paths, once the
-// window accepts drops.
+// window accepts drops. A window hidden before its modal run stays hidden in it.
 #include "platform/win32/Win32DialogWindow.h"
 #include "app/Resources.h"
 #include "platform/win32/Win32Api.h"
@@ -65,6 +65,45 @@ TEST(Win32DialogWindowTest, DroppedFilesArriveAsUtf8PathsInOrder)
 
     win32->DragAcceptFiles(false);
     EXPECT_EQ(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+}
+
+// Looks at the window once its run has begun, then ends the run.
+struct RunWatcher : Platform::IDialogEvents {
+    static constexpr unsigned kLook = WM_APP + 7;
+
+    void OnCommand(int, Platform::Notify) override {}
+    void OnSysCommand(unsigned, std::intptr_t) override {}
+    void OnPaint() override {}
+    std::intptr_t OnMessage(unsigned message, std::uintptr_t, std::intptr_t) override
+    {
+        if (message == kLook && window) {
+            shownInRun = IsWindowVisible(window->Handle()) != FALSE;
+            window->EndDialog(1);
+        }
+        return 0;
+    }
+    void OnDropFiles(const std::vector<std::string>&) override {}
+
+    Platform::Win32DialogWindow* window = nullptr;
+    bool shownInRun = false;
+};
+
+TEST(Win32DialogWindowTest, AWindowHiddenBeforeItsRunRunsHiddenAnyOtherIsShown)
+{
+    InitCommonControls();
+    Platform::Win32WindowSystem system;
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden before the run" : "left as made");
+        RunWatcher events;
+        auto window = system.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
+        events.window = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
+        ASSERT_NE(events.window, nullptr);
+        if (hidden)
+            window->ShowWindow(Platform::kSwHide);
+        window->PostMessage(RunWatcher::kLook, 0, 0);
+        EXPECT_EQ(system.RunModal(*window), 1);
+        EXPECT_EQ(events.shownInRun, !hidden);
+    }
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 //   probe question      the text of the question box over the window (a "#32770" box of the same title with a No
 //                       button)
 //   probe answer ID     chooses button ID of the question box (IDYES 6, IDNO 7, IDCANCEL 2)
-// With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보").
+//   probe key VK        posts the key down of virtual key VK to the window's text field (its first EDIT)
+// With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보"); with
+// --quick first, at the quick window (title "Quillrun 찾기").
 // Exit status 1 when there is no such window (or control).
 #include <windows.h>
 
@@ -58,7 +60,8 @@ BOOL CALLBACK FindQuestion(HWND window, LPARAM found)
 int wmain(int argc, wchar_t** argv)
 {
     const bool about = argc > 1 && std::wstring(argv[1]) == L"--about";
-    if (about) {
+    const bool quick = argc > 1 && std::wstring(argv[1]) == L"--quick";
+    if (about || quick) {
         --argc;
         ++argv;
     }
@@ -82,9 +85,14 @@ int wmain(int argc, wchar_t** argv)
                    ? 0
                    : 1;
     }
-    HWND window = FindWindowW(L"#32770", about ? L"Quillrun \xC815\xBCF4" : L"Quillrun");
+    HWND window = quick ? FindWindowW(nullptr, L"Quillrun \xCC3E\xAE30")
+                        : FindWindowW(L"#32770", about ? L"Quillrun \xC815\xBCF4" : L"Quillrun");
     if (!window)
         return 1;
+    if (command == L"key" && argc > 2) {
+        HWND field = FindWindowExW(window, nullptr, L"EDIT", nullptr);
+        return field && PostMessageW(field, WM_KEYDOWN, static_cast<WPARAM>(_wtoi(argv[2])), 1) ? 0 : 1;
+    }
     if (command == L"syscommand" && argc > 2)
         return PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(_wtoi(argv[2])), 0) ? 0 : 1;
     if (command == L"window") {
