@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # fzf --filter and Quillrun --match side by side as whole processes, on the same 150,000 generated names (the finder
 # benchmark's list), over the ASCII texts of its table; and a check that every name fzf finds, Quillrun finds too.
+# Last, the match step alone (the finder over an index built once, as the quick window keeps it) against fzf's whole
+# process, from the finder benchmark run on the same names.
 # Texts with spaces are left out: fzf reads a space as "and" between terms, Quillrun as a character of the name.
 # Usage: bench/fzf_compare.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
@@ -31,6 +33,7 @@ printf '%-11s %8s %8s %7s %9s %9s\n' text "fzf ms" "ours ms" ratio "fzf found" "
 total_fzf=0
 total_ours=0
 failed=0
+declare -A fzf_ms_of
 for text in "${texts[@]}"; do
     fzf_ns=0
     ours_ns=0
@@ -40,6 +43,7 @@ for text in "${texts[@]}"; do
     done
     fzf_ms=$(awk -v n="$fzf_ns" -v r="$rounds" 'BEGIN { printf "%.1f", n / r / 1e6 }')
     ours_ms=$(awk -v n="$ours_ns" -v r="$rounds" 'BEGIN { printf "%.1f", n / r / 1e6 }')
+    fzf_ms_of[$text]=$fzf_ms
     total_fzf=$((total_fzf + fzf_ns))
     total_ours=$((total_ours + ours_ns))
     sort -u fzf.out >fzf.sorted
@@ -54,4 +58,17 @@ for text in "${texts[@]}"; do
     fi
 done
 echo "average over ${#texts[@]} texts: Quillrun --match takes $(awk -v a="$total_ours" -v b="$total_fzf" 'BEGIN { printf "%.2f", a / b }')x of fzf --filter"
+
+# "  match step TEXT  N found  X ms CPU" lines of the finder benchmark.
+"$build/bench/quillrun_finder_bench" >finder.out
+step_total=0
+fzf_total=0
+while read -r _ _ text _ _ ms _; do
+    [ -n "${fzf_ms_of[$text]:-}" ] || continue
+    printf 'match step %-11s %7s ms against fzf %7s ms: %sx\n' "$text" "$ms" "${fzf_ms_of[$text]}" \
+        "$(awk -v a="$ms" -v b="${fzf_ms_of[$text]}" 'BEGIN { printf "%.2f", a / b }')"
+    step_total=$(awk -v a="$step_total" -v b="$ms" 'BEGIN { print a + b }')
+    fzf_total=$(awk -v a="$fzf_total" -v b="${fzf_ms_of[$text]}" 'BEGIN { print a + b }')
+done < <(grep -E '^  match step [a-z]+ ' finder.out)
+echo "the match step takes $(awk -v a="$step_total" -v b="$fzf_total" 'BEGIN { printf "%.2f", a / b }')x of fzf --filter's whole process"
 exit $failed
