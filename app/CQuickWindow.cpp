@@ -21,6 +21,8 @@ void CQuickWindow::Open(std::string_view text)
 {
     if (!m_window)
         return;
+    // Starts made elsewhere since (the main window, --run, another copy) count from here on.
+    m_useStale = true;
     Find(text);
     m_window->Show(text);
 }
@@ -34,6 +36,7 @@ void CQuickWindow::Hide()
 void CQuickWindow::ListChanged()
 {
     m_indexStale = true;
+    m_useStale = true;
     // Positions found before the change may name other entries now.
     if (m_window && m_window->IsVisible())
         Find(m_text);
@@ -59,16 +62,18 @@ void CQuickWindow::Find(std::string_view text)
         m_finder.Rebuild(entries);
         m_indexStale = false;
     }
+    // The use counts are read once a showing and a list, not at each key: they come from a file.
+    if (m_useStale) {
+        m_use = m_weights ? m_weights() : std::vector<double>();
+        // Weights of another list (one the use counts have not caught up with) weigh nothing.
+        if (m_use.size() != entries.size())
+            m_use.clear();
+        m_useStale = false;
+    }
     m_text = text;
-    std::vector<double> use;
-    if (m_weights)
-        use = m_weights();
-    // Weights of another list (one the use counts have not caught up with) weigh nothing.
-    if (use.size() != entries.size())
-        use.clear();
     // No field holds a longer text, so it finds nothing: a paste of any size costs no ranking.
     if (m_text.size() <= ShortcutEntry::kMaxText)
-        m_results = m_finder.Find(m_text, use, kQuickResults);
+        m_results = m_finder.Find(m_text, m_use, kQuickResults);
     else
         m_results.clear();
     m_chosen = 0;
@@ -171,6 +176,7 @@ void CQuickWindow::Start(std::size_t row)
         m_window->ShowMessageBox(RunFailureMessage(path, folder, result), Platform::MessageIcon::Warning);
         return;
     }
+    m_useStale = true;
     if (m_started)
         m_started(entry);
 }

@@ -75,6 +75,8 @@ private:
     std::unique_ptr<Platform::IQuickWindow> m_window;
     CFinder m_finder;
     bool m_indexStale = true;
+    std::vector<double> m_use; // the use of each entry, by position
+    bool m_useStale = true;
     std::string m_text;
     std::string m_notice;
     std::vector<FoundEntry> m_results;

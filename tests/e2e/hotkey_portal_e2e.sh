@@ -127,17 +127,6 @@ cat >"$list" <<XML
 	<ShortCut Path = "/bin/false" Folder = "" Name = "크롬" Parameter = ""/>
 </ShortCutList>
 XML
-# The record: the path's length plus one (little-endian), the path and a NUL.
-write_record() { # folder
-    local length=$((${#list} + 1))
-    [ $((length & 0xFF)) -ne 10 ] && [ $((length >> 8)) -ne 10 ] || inside_fail "choose a path of another length"
-    mkdir -p "$1/CFG"
-    {
-        printf "\\x$(printf '%02x' $((length & 0xFF)))\\x$(printf '%02x' $((length >> 8)))"
-        printf '%s' "$list"
-        printf '\0'
-    } >"$1/CFG/Config.dat"
-}
 expected="cwd=$work/rec folder
 extra-fds=0
 arg=[one]
@@ -156,7 +145,7 @@ $expected"
 
 # Starts a copy in a folder of its own and sends its main window to the tray; sets $program.
 start_in_tray() { # folder
-    write_record "$1"
+    write_record "$1" "$list"
     cd "$1"
     "$quillrun" >"$1/program.out" 2>&1 &
     program=$!

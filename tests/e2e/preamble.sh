@@ -8,6 +8,7 @@
 #   wait_for SECONDS CMD...  runs CMD every 50 ms until it succeeds; false when it never did
 #   track PID                the process is killed when the script ends
 #   visible_window NAME      the id of a visible X window whose name is exactly NAME, or nothing
+#   write_record FOLDER LIST the record FOLDER/CFG/Config.dat, naming LIST as the last list loaded
 set -euo pipefail
 [ -z "${QUILLRUN_E2E_TRACE:-}" ] || set -x
 
@@ -43,3 +44,15 @@ wait_for() { # seconds, command...
     return 1
 }
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+# The record: the path's length plus one (little-endian), the path and a NUL. A length byte of 10 would be read
+# back as a line end, so such a path is refused here.
+write_record() { # folder list
+    local length=$((${#2} + 1))
+    [ $((length & 0xFF)) -ne 10 ] && [ $((length >> 8)) -ne 10 ] || fail "choose a list path of another length"
+    mkdir -p "$1/CFG"
+    {
+        printf "\\x$(printf '%02x' $((length & 0xFF)))\\x$(printf '%02x' $((length >> 8)))"
+        printf '%s' "$2"
+        printf '\0'
+    } >"$1/CFG/Config.dat"
+}

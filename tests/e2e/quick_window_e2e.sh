@@ -25,19 +25,8 @@ cat >"$list" <<XML
 	<ShortCut Path = "/bin/false" Folder = "" Name = "크롬" Parameter = ""/>
 </ShortCutList>
 XML
-# The record that names the list: the path's length plus one (little-endian), the path and a NUL.
-write_record() { # folder
-    local length=$((${#list} + 1))
-    [ $((length & 0xFF)) -ne 10 ] && [ $((length >> 8)) -ne 10 ] || fail "choose a path of another length"
-    mkdir -p "$1/CFG"
-    {
-        printf "\\x$(printf '%02x' $((length & 0xFF)))\\x$(printf '%02x' $((length >> 8)))"
-        printf '%s' "$list"
-        printf '\0'
-    } >"$1/CFG/Config.dat"
-}
-write_record "$work/first"
-write_record "$work/again"
+write_record "$work/first" "$list"
+write_record "$work/again" "$list"
 
 openbox --sm-disable >/dev/null 2>&1 &
 track $!
