@@ -28,3 +28,14 @@ public:
     // A sync client's conflict copy of the list file appeared in its folder, at `path`.
     virtual void OnConflictCopy(const std::string& path) = 0;
 };
+
+// The watch of the current list file, as the window that shows the list steers it.
+class IListFileWatch {
+public:
+    virtual ~IListFileWatch() = default;
+    // Watches the list file at `path`, whose bytes as last read or written here have the hash `hash`: a change to any
+    // other content is told to the events; the program's own saves call this again with their hash.
+    virtual void WatchListFile(const std::string& path, uint64_t hash) = 0;
+    // No list file is watched (none loaded, or the list was cleared).
+    virtual void StopWatching() = 0;
+};
