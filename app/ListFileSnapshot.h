@@ -11,7 +11,7 @@
 
 struct ListFileSnapshot {
     std::string bytes;
-    uint64_t hash = 0; // Vorn::ContentHash(bytes)
+    uint64_t hash = 0;                          // Vorn::ContentHash(bytes)
     std::vector<Config::ListFileEntry> entries; // in the file's order
 };
 
