@@ -196,6 +196,9 @@ bool CListWatch::ReadListFile()
     std::string bytes;
     if (!m_stamp.exists)
         return Fail(Failure::Missing);
+    // A file larger than any list is not read at all, at each retry.
+    if (m_stamp.size > Config::kMaxListFileSize)
+        return Fail(Failure::Unreadable);
     ++m_contentReads;
     if (!Vorn::ReadRegularFile(m_path, Vorn::LinkPolicy::Follow, Config::kMaxListFileSize, bytes))
         return Fail(Vorn::StampOfFile(m_path).exists ? Failure::Unreadable : Failure::Missing);

@@ -2,6 +2,7 @@
 #include "app/CListWatch.h"
 
 #include "config/ListFile.h"
+#include "config/ListFileReader.h"
 #include "tests/fake/FakePort.h"
 #include "vorn/ContentHash.h"
 #include "vorn/RegularFile.h"
@@ -232,6 +233,16 @@ TEST_F(CListWatchTest, FileThatNeverParsesIsToldOnceUntilItParsesAgain)
     Rewrite("broken again");
     m_port.AdvanceTime(10000);
     EXPECT_EQ(Changes(), (Strings{"Unreadable", "Changed", "Unreadable"}));
+}
+
+TEST_F(CListWatchTest, FileOverTheCapIsUnreadableWithoutBeingRead)
+{
+    StartWatching(EntriesNamed({"a"}));
+    fs::resize_file(m_listPath, Config::kMaxListFileSize + 1);
+    Notify();
+    m_port.AdvanceTime(10000);
+    EXPECT_EQ(Changes(), Strings{"Unreadable"});
+    EXPECT_EQ(m_watch.ContentReads(), 0u);
 }
 
 TEST_F(CListWatchTest, DeletedIsGoneOnceThenWrittenAgainIsAChange)
