@@ -132,15 +132,17 @@ void CListWatch::Poll()
     if (stamp != m_stamp) {
         m_stamp = stamp;
         NoteChange();
-    } else if (m_staleMetadata && !m_changeDue && now - m_lastContentRead >= kStaleContentReadMilliseconds) {
-        // Metadata cached by the mount may hide another host's write: the content itself is compared.
+    } else if (m_staleMetadata && !m_changeDue &&
+               now - m_lastContentRead >= kStaleContentReadMilliseconds - kPollMilliseconds / 2) {
+        // Metadata cached by the mount may hide another host's write: the content itself is compared, at every
+        // second poll (half a poll spared: a loop's timer may fire a little early).
         m_changeDue = now;
         m_changeSince = now;
         OnWorkDue();
         if (!m_watching)
             return;
     }
-    if ((!m_notified || m_staleMetadata) && now - m_lastFolderScan >= kFolderScanMilliseconds)
+    if ((!m_notified || m_staleMetadata) && now - m_lastFolderScan >= kFolderScanMilliseconds - kPollMilliseconds / 2)
         ScanFolder();
 }
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // From a change landing in the list file's folder (a rename, as sync clients write) to OnListFileChanged, on the Qt
 // port's real folder watch and timers, at 10,000 entries: the wall-clock time of each of 20 rounds, their median and
-// their longest. Prints one line per figure.
+// their longest, on one line. With two folders, the list is watched in the first and written in the second: a mount
+// of it (bindfs with attribute caching) watched, its source written, as another machine's write would land.
+//   quillrun_watch_latency [WATCHED_FOLDER WRITTEN_FOLDER]
 #include "app/CListWatch.h"
 
 #include "EntryMaker.h"
 #include "config/ListFile.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "vorn/FileStat.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,8 +51,10 @@ public:
 int main(int argc, char** argv)
 {
     constexpr size_t kEntries = 10000;
-    constexpr int kRounds = 20;
-    const fs::path folder = fs::path(QUILLRUN_WATCH_SCRATCH) / "latency";
+    const bool mounted = argc == 3;
+    const int rounds = mounted ? 8 : 20;
+    const fs::path folder = mounted ? fs::path(argv[2]) : fs::path(QUILLRUN_WATCH_SCRATCH) / "latency";
+    const fs::path watched = mounted ? fs::path(argv[1]) : folder;
     fs::create_directories(folder);
     const std::string list = (folder / "List.xml").string();
 
@@ -69,30 +74,32 @@ int main(int argc, char** argv)
     Platform::QtWindowSystem port(argc, argv, nullptr);
     TimingEvents events;
     CListWatch watch(port, events);
-    watch.WatchListFile(list, 0);
+    watch.WatchListFile((watched / "List.xml").string(), 0);
     std::vector<double> milliseconds;
-    for (int round = 1; round <= kRounds; ++round) {
+    for (int round = 1; round <= rounds; ++round) {
         const fs::path temporary = folder / ".List.xml.tmp";
         fs::copy_file(versions[round % 2], temporary, fs::copy_options::overwrite_existing);
         QEventLoop loop;
         events.loop = &loop;
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         const Clock::time_point landed = Clock::now();
         fs::rename(temporary, list);
         events.told = {};
         loop.exec();
         events.loop = nullptr;
         if (events.told == Clock::time_point() || events.entries != kEntries) {
-            std::printf("round %d: no change told within 5 s\n", round);
+            std::printf("round %d: no change told within 10 s\n", round);
             return 1;
         }
         milliseconds.push_back(std::chrono::duration<double, std::milli>(events.told - landed).count());
     }
     std::sort(milliseconds.begin(), milliseconds.end());
-    std::printf("watch_latency entries=%zu rounds=%d median_ms=%.1f max_ms=%.1f min_ms=%.1f notification=%s\n",
-                kEntries, kRounds, milliseconds[kRounds / 2], milliseconds.back(), milliseconds.front(),
-                watch.HasNotification() ? "yes" : "no");
+    std::printf("watch_latency entries=%zu rounds=%d median_ms=%.1f max_ms=%.1f min_ms=%.1f notification=%s "
+                "stale_metadata=%s\n",
+                kEntries, rounds, milliseconds[rounds / 2], milliseconds.back(), milliseconds.front(),
+                watch.HasNotification() ? "yes" : "no", Vorn::MayServeStaleMetadata(watched.string()) ? "yes" : "no");
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    if (!mounted)
+        fs::remove_all(folder, ignored);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -381,5 +382,50 @@ INSTANTIATE_TEST_SUITE_P(
                                   CListWatch::kFolderScanMilliseconds + CListWatch::kPollMilliseconds +
                                       CListWatch::kSettleMilliseconds}),
     [](const ::testing::TestParamInfo<CopySeenRow>& info) { return info.param.what; });
+
+#ifndef _WIN32
+// A mount that serves its files' metadata from a cache for 3 s and gives no notification of writes made below it,
+// as network and user-space file systems do; the test is skipped where bindfs cannot mount.
+class CachingMount {
+public:
+    CachingMount(const fs::path& source, const fs::path& mountPoint) : m_mountPoint(mountPoint)
+    {
+        fs::create_directories(mountPoint);
+        const std::string command = "bindfs -o attr_timeout=3,entry_timeout=3 '" + source.string() + "' '" +
+                                    mountPoint.string() + "' 2>/dev/null";
+        m_mounted = std::system(command.c_str()) == 0;
+    }
+    ~CachingMount()
+    {
+        if (m_mounted)
+            EXPECT_EQ(std::system(("fusermount -u '" + m_mountPoint.string() + "'").c_str()), 0);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    fs::path m_mountPoint;
+    bool m_mounted = false;
+};
+
+TEST_F(CListWatchTest, MountWithStaleMetadataIsReadEveryOtherPoll)
+{
+    const fs::path source = m_folder.Path() / "source";
+    fs::create_directory(source);
+    const std::string loaded = ListBytes(EntriesNamed({"a", "b"}));
+    WriteBytes(source / "List.xml", loaded);
+    CachingMount mount(source, m_folder.Path() / "mount");
+    if (!mount.Mounted())
+        GTEST_SKIP() << "bindfs cannot mount here";
+    const fs::path list = m_folder.Path() / "mount" / "List.xml";
+    m_watch.WatchListFile(list.string(), Vorn::ContentHash(loaded));
+    // Another machine's write of a list of the same size: the mount's cached size and time stay as they were.
+    const std::string theirs = ListBytes(EntriesNamed({"a", "c"}));
+    ASSERT_EQ(theirs.size(), loaded.size());
+    WriteBytes(source / "List.xml", theirs);
+    m_port.AdvanceTime(CListWatch::kStaleContentReadMilliseconds);
+    ASSERT_EQ(Changes(), Strings{"Changed"});
+    EXPECT_EQ(m_events.changes[0].entries[1].Name, "c");
+}
+#endif
 
 } // namespace
