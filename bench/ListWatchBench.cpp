@@ -73,15 +73,25 @@ struct Scratch {
     std::string list;
 };
 
-void BM_IdlePoll(benchmark::State& state)
-{
+// A list of `entries` entries in the scratch folder, watched over the fake port.
+struct WatchedList {
+    explicit WatchedList(size_t entries)
+    {
+        scratch.MakeVersions(entries);
+        scratch.PutVersion(0);
+        watch.WatchListFile(scratch.list, 0);
+    }
+
     Scratch scratch;
-    scratch.MakeVersions(static_cast<size_t>(state.range(0)));
-    scratch.PutVersion(0);
     Fake::FakeWindowSystem port;
     CountingEvents events;
-    CListWatch watch(port, events, [&] { return port.loop.now; });
-    watch.WatchListFile(scratch.list, 0);
+    CListWatch watch{port, events, [this] { return port.loop.now; }};
+};
+
+void BM_IdlePoll(benchmark::State& state)
+{
+    WatchedList watched(static_cast<size_t>(state.range(0)));
+    auto& [scratch, port, events, watch] = watched;
     for (auto _ : state)
         watch.Poll();
     if (watch.ContentReads() != 0 || events.changes != 0)
@@ -91,13 +101,8 @@ BENCHMARK(BM_IdlePoll)->Arg(10000);
 
 void BM_SettledChangeToEvent(benchmark::State& state)
 {
-    Scratch scratch;
-    scratch.MakeVersions(static_cast<size_t>(state.range(0)));
-    scratch.PutVersion(0);
-    Fake::FakeWindowSystem port;
-    CountingEvents events;
-    CListWatch watch(port, events, [&] { return port.loop.now; });
-    watch.WatchListFile(scratch.list, 0);
+    WatchedList watched(static_cast<size_t>(state.range(0)));
+    auto& [scratch, port, events, watch] = watched;
     int version = 0;
     for (auto _ : state) {
         state.PauseTiming();
