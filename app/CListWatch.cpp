@@ -62,7 +62,7 @@ void CListWatch::WatchListFile(const std::string& path, uint64_t hash)
 
     if (!m_folderWatch)
         m_folderWatch = m_port.CreateFolderWatch(*this);
-    m_notified = m_folderWatch && m_folderWatch->Watch(folder);
+    WatchFolder();
     m_staleMetadata = Vorn::MayServeStaleMetadata(folder);
     m_stamp = Vorn::StampOfFile(path);
     // A list whose file is not there yet is not told gone before it was ever seen.
@@ -79,6 +79,11 @@ void CListWatch::WatchListFile(const std::string& path, uint64_t hash)
         });
     }
     ScanFolder();
+}
+
+void CListWatch::WatchFolder()
+{
+    m_notified = m_folderWatch && m_folderWatch->Watch(m_folder.empty() ? std::string(".") : m_folder);
 }
 
 void CListWatch::StopWatching()
@@ -112,7 +117,9 @@ void CListWatch::OnFolderChanged(const std::string& name)
     if (!m_watching)
         return;
     if (name.empty()) {
-        // Notifications were lost or the folder itself moved: anything may have changed.
+        // Notifications were lost, or the folder itself was moved or deleted (which ends its watch): anything may
+        // have changed, and the folder at the list's path is watched anew.
+        WatchFolder();
         NoteChange();
         ScanFolder();
     } else if (name == m_fileName) {
@@ -142,8 +149,12 @@ void CListWatch::Poll()
         if (!m_watching)
             return;
     }
-    if ((!m_notified || m_staleMetadata) && now - m_lastFolderScan >= kFolderScanMilliseconds - kPollMilliseconds / 2)
+    if ((!m_notified || m_staleMetadata) && now - m_lastFolderScan >= kFolderScanMilliseconds - kPollMilliseconds / 2) {
+        // A folder that was gone, or gave no notification, may give it now.
+        if (!m_notified)
+            WatchFolder();
         ScanFolder();
+    }
 }
 
 void CListWatch::NoteChange()

@@ -63,6 +63,7 @@ private:
     void OnFolderChanged(const std::string& name) override;
 
     int64_t Now() const;
+    void WatchFolder();
     void NoteChange();
     void NoteCopy(const std::string& name);
     void ScanFolder();

@@ -497,6 +497,7 @@ FakeFolderWatch::~FakeFolderWatch()
 
 bool FakeFolderWatch::Watch(const std::string& watched)
 {
+    ++watches;
     folder = watched;
     return notifies;
 }

@@ -199,6 +199,7 @@ public:
     Platform::IFolderWatchEvents& events;
     std::string folder; // the folder watched now; empty while none is
     bool notifies;
+    int watches = 0; // calls of Watch
 
 private:
     FakeFolderWatch*& m_owner;

@@ -329,6 +329,25 @@ TEST_F(CListWatchTest, AnotherPathIsWatchedInstead)
     EXPECT_EQ(Changes(), Strings{"Changed"});
 }
 
+TEST_F(CListWatchTest, FolderThatLostItsNotificationIsWatchedAgain)
+{
+    m_port.folderNotifications = false;
+    StartWatching(EntriesNamed({"a"}));
+    ASSERT_FALSE(m_watch.HasNotification());
+    // The folder gives notifications again (it was moved back, or the system has room for the watch again).
+    m_port.folderWatch->notifies = true;
+    m_port.AdvanceTime(CListWatch::kFolderScanMilliseconds);
+    EXPECT_TRUE(m_watch.HasNotification());
+    const int watches = m_port.folderWatch->watches;
+    m_port.AdvanceTime(10000);
+    EXPECT_EQ(m_port.folderWatch->watches, watches) << "a folder that notifies was watched again";
+
+    // The folder moved away: its watch ended, and the folder now at the list's path is watched.
+    m_port.folderWatch->events.OnFolderChanged("");
+    EXPECT_EQ(m_port.folderWatch->watches, watches + 1);
+    EXPECT_EQ(fs::path(m_port.folderWatch->folder), m_folder.Path() / "");
+}
+
 TEST_F(CListWatchTest, ConflictCopyIsToldOnceWhenSettled)
 {
     StartWatching(EntriesNamed({"a"}));
