@@ -236,6 +236,28 @@ TEST_F(CListWatchTest, FileThatNeverParsesIsToldOnceUntilItParsesAgain)
     EXPECT_EQ(Changes(), (Strings{"Unreadable", "Changed", "Unreadable"}));
 }
 
+struct BadContentRow {
+    std::string what;
+    std::string bytes;
+};
+
+class CListWatchBadContentTest : public CListWatchTest, public ::testing::WithParamInterface<BadContentRow> {};
+
+TEST_P(CListWatchBadContentTest, IsUnreadableNeverAnEmptyList)
+{
+    StartWatching(EntriesNamed({"a"}));
+    RenameIn(GetParam().bytes);
+    m_port.AdvanceTime(10000);
+    EXPECT_EQ(Changes(), Strings{"Unreadable"});
+    EXPECT_TRUE(m_events.changes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, CListWatchBadContentTest,
+                         ::testing::Values(BadContentRow{"Empty", ""}, BadContentRow{"NotXml", "not a list"},
+                                           BadContentRow{"OtherRoot", "<?xml version=\"1.0\"?><Other/>"},
+                                           BadContentRow{"CutShort", "<?xml version=\"1.0\"?><ShortCutList><Item Na"}),
+                         [](const ::testing::TestParamInfo<BadContentRow>& info) { return info.param.what; });
+
 TEST_F(CListWatchTest, FileOverTheCapIsUnreadableWithoutBeingRead)
 {
     StartWatching(EntriesNamed({"a"}));
