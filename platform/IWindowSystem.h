@@ -5,9 +5,11 @@
 #include "platform/DialogTemplate.h"
 #include "platform/IDialogEvents.h"
 #include "platform/IDialogWindow.h"
+#include "platform/IFolderWatch.h"
 #include "platform/IGlobalHotkey.h"
 #include "platform/IPopupMenu.h"
 #include "platform/IQuickWindow.h"
+#include "platform/ITimer.h"
 
 #include <memory>
 #include <string_view>
@@ -38,6 +40,11 @@ public:
     {
         return nullptr;
     }
+    // A watch of one folder whose events go to `events` while it lives; null where this window system has none (then
+    // only a poll sees changes).
+    virtual std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& /*events*/) { return nullptr; }
+    // A timer of the event loop; null where this window system has none.
+    virtual std::unique_ptr<ITimer> CreateTimer() { return nullptr; }
 };
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 #include "platform/qt/QtWindowSystem.h"
 
 #include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtFolderWatch.h"
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtInstanceRegistry.h"
 #include "platform/qt/QtPopupMenu.h"
@@ -10,6 +11,7 @@
 #include "platform/qt/QtX11Hotkey.h"
 #endif
 #include "platform/qt/QtQuickWindow.h"
+#include "platform/qt/QtTimer.h"
 
 #include <QApplication>
 
@@ -86,6 +88,18 @@ std::unique_ptr<IGlobalHotkey> QtWindowSystem::CreateGlobalHotkey()
 #else
     return nullptr;
 #endif
+}
+
+std::unique_ptr<IFolderWatch> QtWindowSystem::CreateFolderWatch(IFolderWatchEvents& events)
+{
+    EnsureApplication();
+    return std::make_unique<QtFolderWatch>(events);
+}
+
+std::unique_ptr<ITimer> QtWindowSystem::CreateTimer()
+{
+    EnsureApplication();
+    return std::make_unique<QtTimer>();
 }
 
 } // namespace Platform

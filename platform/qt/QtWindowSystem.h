@@ -37,6 +37,8 @@ public:
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
     // With the registry, the window is where later starts' requests for it go.
     std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, IQuickWindowEvents& events) override;
+    std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& events) override;
+    std::unique_ptr<ITimer> CreateTimer() override;
 
     const QString& ApplicationTitle() const { return m_title; }
 

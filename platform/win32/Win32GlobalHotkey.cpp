@@ -12,7 +12,6 @@ namespace Platform {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"QuillrunGlobalHotkey";
 constexpr UINT_PTR kReleaseTimer = 1;
 // How often a key held down is looked at until it is let go: well below the time between a release and the next
 // press that a hand can make.
@@ -47,19 +46,6 @@ bool SameAsciiText(std::string_view left, std::string_view right)
 {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
                       [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
-}
-
-void RegisterWindowClassOnce()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW; // each window sets its own procedure with its pointer
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
 }
 
 } // namespace
@@ -100,23 +86,12 @@ UINT HotkeyModifierFlags(unsigned modifiers)
 }
 
 Win32GlobalHotkey::Win32GlobalHotkey()
-{
-    RegisterWindowClassOnce();
-    m_window =
-        CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!m_window)
-        return;
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32GlobalHotkey::WindowProc));
-}
+    : m_window([this](UINT message, WPARAM wParam, LPARAM) { return OnMessage(message, wParam); })
+{}
 
 Win32GlobalHotkey::~Win32GlobalHotkey()
 {
     Unbind();
-    if (m_window) {
-        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
-        DestroyWindow(m_window);
-    }
 }
 
 void Win32GlobalHotkey::Bind(const Hotkey& key, std::function<void()> pressed,
@@ -128,12 +103,12 @@ void Win32GlobalHotkey::Bind(const Hotkey& key, std::function<void()> pressed,
     const UINT virtualKey = VirtualKeyOf(key.key);
     if (!virtualKey) {
         status.reason = "unknown key name \"" + key.key + "\"";
-    } else if (!m_window) {
+    } else if (!m_window.Handle()) {
         status.reason = "no window to receive the key";
     } else {
         // A new id for each key, so that a press of an earlier key still in the queue is told apart.
         m_hotkeyId = m_hotkeyId % kLastHotkeyId + 1;
-        if (RegisterHotKey(m_window, m_hotkeyId, HotkeyModifierFlags(key.modifiers), virtualKey)) {
+        if (RegisterHotKey(m_window.Handle(), m_hotkeyId, HotkeyModifierFlags(key.modifiers), virtualKey)) {
             m_registered = true;
             m_virtualKey = virtualKey;
             m_pressed = std::move(pressed);
@@ -153,24 +128,23 @@ void Win32GlobalHotkey::Unbind()
 {
     StopReleaseCheck();
     if (m_registered)
-        UnregisterHotKey(m_window, m_hotkeyId);
+        UnregisterHotKey(m_window.Handle(), m_hotkeyId);
     m_registered = false;
     m_virtualKey = 0;
     m_pressed = nullptr;
 }
 
-LRESULT CALLBACK Win32GlobalHotkey::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool Win32GlobalHotkey::OnMessage(UINT message, WPARAM wParam)
 {
-    auto* self = reinterpret_cast<Win32GlobalHotkey*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self && message == WM_HOTKEY && self->m_registered && wParam == static_cast<WPARAM>(self->m_hotkeyId)) {
-        self->OnHotkey();
-        return 0;
+    if (message == WM_HOTKEY && m_registered && wParam == static_cast<WPARAM>(m_hotkeyId)) {
+        OnHotkey();
+        return true;
     }
-    if (self && message == WM_TIMER && wParam == kReleaseTimer) {
-        self->OnReleaseCheck();
-        return 0;
+    if (message == WM_TIMER && wParam == kReleaseTimer) {
+        OnReleaseCheck();
+        return true;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return false;
 }
 
 void Win32GlobalHotkey::OnHotkey()
@@ -178,7 +152,7 @@ void Win32GlobalHotkey::OnHotkey()
     if (m_held)
         return;
     m_held = true;
-    SetTimer(m_window, kReleaseTimer, kReleaseCheckMilliseconds, nullptr);
+    SetTimer(m_window.Handle(), kReleaseTimer, kReleaseCheckMilliseconds, nullptr);
     // A copy: the call may bind another key or end this object.
     const std::function<void()> pressed = m_pressed;
     if (pressed)
@@ -194,8 +168,8 @@ void Win32GlobalHotkey::OnReleaseCheck()
 
 void Win32GlobalHotkey::StopReleaseCheck()
 {
-    if (m_held && m_window)
-        KillTimer(m_window, kReleaseTimer);
+    if (m_held && m_window.Handle())
+        KillTimer(m_window.Handle(), kReleaseTimer);
     m_held = false;
 }
 

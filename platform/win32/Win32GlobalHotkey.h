@@ -6,6 +6,7 @@
 #include "platform/IGlobalHotkey.h"
 
 #include "platform/win32/Win32Api.h"
+#include "platform/win32/Win32MessageWindow.h"
 
 #include <string_view>
 
@@ -31,15 +32,15 @@ public:
               std::function<void(const HotkeyStatus&)> settled) override;
     void Unbind() override;
 
-    HWND Handle() const { return m_window; }
+    HWND Handle() const { return m_window.Handle(); }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnMessage(UINT message, WPARAM wParam);
     void OnHotkey();
     void OnReleaseCheck();
     void StopReleaseCheck();
 
-    HWND m_window = nullptr;
+    Win32MessageWindow m_window;
     int m_hotkeyId = 0; // of the key registered last
     bool m_registered = false;
     UINT m_virtualKey = 0;

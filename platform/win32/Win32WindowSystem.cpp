@@ -2,10 +2,12 @@
 #include "platform/win32/Win32WindowSystem.h"
 
 #include "platform/win32/Win32DialogWindow.h"
+#include "platform/win32/Win32FolderWatch.h"
 #include "platform/win32/Win32GlobalHotkey.h"
 #include "platform/win32/Win32PopupMenu.h"
 #include "platform/win32/Win32QuickWindow.h"
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32Timer.h"
 
 namespace Platform {
 
@@ -56,6 +58,16 @@ std::unique_ptr<IQuickWindow> Win32WindowSystem::CreateQuickWindow(std::string_v
 Size Win32WindowSystem::GetStandardIconSize() const
 {
     return {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+}
+
+std::unique_ptr<IFolderWatch> Win32WindowSystem::CreateFolderWatch(IFolderWatchEvents& events)
+{
+    return std::make_unique<Win32FolderWatch>(events);
+}
+
+std::unique_ptr<ITimer> Win32WindowSystem::CreateTimer()
+{
+    return std::make_unique<Win32Timer>();
 }
 
 } // namespace Platform

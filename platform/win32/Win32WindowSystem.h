@@ -19,6 +19,8 @@ public:
     Size GetStandardIconSize() const override;
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
     std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, IQuickWindowEvents& events) override;
+    std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& events) override;
+    std::unique_ptr<ITimer> CreateTimer() override;
 
     const std::wstring& ApplicationTitle() const { return m_title; }
 

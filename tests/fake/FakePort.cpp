@@ -463,4 +463,84 @@ std::unique_ptr<Platform::IGlobalHotkey> FakeWindowSystem::CreateGlobalHotkey()
     return std::make_unique<FakeGlobalHotkey>(hotkey);
 }
 
+FakeTimer::FakeTimer(FakeLoop& loop) : m_loop(loop)
+{
+    m_loop.timers.push_back(this);
+}
+
+FakeTimer::~FakeTimer()
+{
+    std::erase(m_loop.timers, this);
+}
+
+void FakeTimer::Start(int milliseconds, bool repeat, std::function<void()> handler)
+{
+    active = true;
+    repeating = repeat;
+    interval = milliseconds;
+    due = m_loop.now + milliseconds;
+    fired = std::move(handler);
+    ++starts;
+}
+
+FakeFolderWatch::FakeFolderWatch(Platform::IFolderWatchEvents& watchEvents, bool notify, FakeFolderWatch*& owner)
+    : events(watchEvents), notifies(notify), m_owner(owner)
+{
+    m_owner = this;
+}
+
+FakeFolderWatch::~FakeFolderWatch()
+{
+    if (m_owner == this)
+        m_owner = nullptr;
+}
+
+bool FakeFolderWatch::Watch(const std::string& watched)
+{
+    ++watches;
+    folder = watched;
+    return notifies;
+}
+
+std::unique_ptr<Platform::IFolderWatch> FakeWindowSystem::CreateFolderWatch(Platform::IFolderWatchEvents& events)
+{
+    if (!folderWatches)
+        return nullptr;
+    return std::make_unique<FakeFolderWatch>(events, folderNotifications, folderWatch);
+}
+
+std::unique_ptr<Platform::ITimer> FakeWindowSystem::CreateTimer()
+{
+    return std::make_unique<FakeTimer>(loop);
+}
+
+void FakeWindowSystem::AdvanceTime(int64_t milliseconds)
+{
+    const int64_t end = loop.now + milliseconds;
+    for (;;) {
+        FakeTimer* next = nullptr;
+        for (FakeTimer* timer : loop.timers) {
+            if (timer->active && timer->due <= end && (!next || timer->due < next->due))
+                next = timer;
+        }
+        if (!next)
+            break;
+        loop.now = std::max(loop.now, next->due);
+        if (next->repeating)
+            next->due = loop.now + std::max(next->interval, 1);
+        else
+            next->active = false;
+        // The handler may start, stop or destroy its own timer: it is called from a copy.
+        const std::function<void()> fired = next->fired;
+        fired();
+    }
+    loop.now = end;
+}
+
+size_t FakeWindowSystem::ActiveTimers() const
+{
+    return static_cast<size_t>(
+        std::count_if(loop.timers.begin(), loop.timers.end(), [](const FakeTimer* timer) { return timer->active; }));
+}
+
 } // namespace Fake

@@ -7,6 +7,7 @@
 #include "platform/IShell.h"
 #include "platform/IWindowSystem.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -161,6 +162,49 @@ private:
     CallLog& m_log;
 };
 
+// The event loop's clock and timers: a test moves the clock on (FakeWindowSystem::AdvanceTime) and the timers due
+// meanwhile fire in the order of their times.
+struct FakeLoop {
+    int64_t now = 0; // milliseconds
+    std::vector<class FakeTimer*> timers;
+};
+
+class FakeTimer : public Platform::ITimer {
+public:
+    explicit FakeTimer(FakeLoop& loop);
+    ~FakeTimer() override;
+    void Start(int milliseconds, bool repeating, std::function<void()> fired) override;
+    void Stop() override { active = false; }
+    bool IsActive() const override { return active; }
+
+    bool active = false;
+    bool repeating = false;
+    int interval = 0;
+    int64_t due = 0;
+    std::function<void()> fired;
+    int starts = 0;
+
+private:
+    FakeLoop& m_loop;
+};
+
+// A folder's change notification, which the test gives by calling `events` as the system would.
+class FakeFolderWatch : public Platform::IFolderWatch {
+public:
+    FakeFolderWatch(Platform::IFolderWatchEvents& events, bool notifies, FakeFolderWatch*& owner);
+    ~FakeFolderWatch() override;
+    bool Watch(const std::string& watched) override;
+    void Stop() override { folder.clear(); }
+
+    Platform::IFolderWatchEvents& events;
+    std::string folder; // the folder watched now; empty while none is
+    bool notifies;
+    int watches = 0; // calls of Watch
+
+private:
+    FakeFolderWatch*& m_owner;
+};
+
 class FakeWindowSystem : public Platform::IWindowSystem {
 public:
     void SetApplicationTitle(std::string_view title) override { m_title = title; }
@@ -174,6 +218,18 @@ public:
     std::unique_ptr<Platform::IGlobalHotkey> CreateGlobalHotkey() override;
     std::unique_ptr<Platform::IQuickWindow> CreateQuickWindow(std::string_view title,
                                                               Platform::IQuickWindowEvents& events) override;
+    // A folder watch while `folderWatches`, which notifies while `folderNotifications`; null otherwise.
+    std::unique_ptr<Platform::IFolderWatch> CreateFolderWatch(Platform::IFolderWatchEvents& events) override;
+    std::unique_ptr<Platform::ITimer> CreateTimer() override;
+
+    // Moves the loop's clock on by `milliseconds`, firing each timer as its time comes.
+    void AdvanceTime(int64_t milliseconds);
+    // The timers that are running now.
+    size_t ActiveTimers() const;
+    FakeLoop loop;
+    bool folderWatches = true;
+    bool folderNotifications = true;
+    FakeFolderWatch* folderWatch = nullptr; // the one made last, while it lives
 
     // The quick window, while it lives; with `quickWindows` false, none is made.
     FakeQuickWindow* quickWindow = nullptr;

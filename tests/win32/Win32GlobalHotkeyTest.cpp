@@ -5,6 +5,7 @@
 #include "platform/win32/Win32GlobalHotkey.h"
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32WindowSystem.h"
+#include "tests/win32/MessageLoop.h"
 #include "vorn/SystemError.h"
 
 #include <gtest/gtest.h>
@@ -63,32 +64,6 @@ TEST(Win32HotkeyModifiers, EachModifierHasItsFlagAndRepeatsAreNotAskedFor)
 // The tests below make the key's window, which Wine makes only on a display, and type on that display's desktop.
 
 const Hotkey kCtrlAltSpace{Hotkey::kCtrl | Hotkey::kAlt, "Space"};
-
-// This thread's messages, dispatched as the program's message loop does: the key's messages arrive through them.
-void DispatchWaitingMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Dispatches messages until `done` holds or `seconds` have passed; whether it held.
-bool DispatchUntil(const std::function<bool()>& done, DWORD seconds = 20)
-{
-    const ULONGLONG deadline = GetTickCount64() + seconds * 1000ULL;
-    for (;;) {
-        DispatchWaitingMessages();
-        if (done())
-            return true;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 100)),
-                                  QS_ALLINPUT);
-    }
-}
 
 // Runs the helper program with `command`, dispatching this thread's messages while it runs; its standard output
 // (carriage returns dropped), or a note of what went wrong.
