@@ -1,0 +1,245 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# Drives the main dialog of one running Quillrun (found by its process id) through the accessibility bus, as a screen
+# reader's user would: fills its fields, presses its buttons, selects and reads the entries of its list. Needs the
+# system python3 with python3-pyatspi, an accessibility bus on the session bus and the program started with
+# QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+#
+# Usage: atspi_dialog.py PID COMMAND [ARGUMENTS...]
+#   names                          the list's entries, one a line, in the list's order
+#   await SECONDS NAME...          waits until the list holds exactly these entries (in any order); prints how many
+#                                  milliseconds that took
+#   add NAME PATH PARAMETERS       types the three fields (leaving the path field sets the folder from it), presses Add
+#   modify NAME NEWNAME NEWPATH NEWPARAMETERS
+#                                  selects the entry NAME, types the new values, presses Modify
+#   remove NAME                    selects the entry NAME, presses Remove
+#   burst PREFIX COUNT             COUNT operations on entries of its own named PREFIX-NNN, five at a time: three adds,
+#                                  a change of its oldest entry, a removal of the next; prints the names it leaves
+# The fields are found by their accessible names when they have them, else as the edit below the label beside it.
+# Every command waits (up to 10 s) for the dialog and for its own effect on the list; a failure is said on standard
+# error with exit status 1.
+import sys
+import time
+
+import pyatspi
+
+# The labels above the fields, and the names a field may carry itself (the labels' texts, or English ones).
+FIELDS = {
+    "path": ("프로그램 경로", "program path", "path"),
+    "parameters": ("파라미터", "parameters"),
+    "name": ("바로가기 이름", "shortcut name", "name"),
+}
+BUTTONS = {
+    "add": ("추가", "add"),
+    "modify": ("수정", "modify"),
+    "remove": ("제거", "remove"),
+}
+WAIT = 10.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(what, probe, limit=WAIT):
+    deadline = time.monotonic() + limit
+    while True:
+        try:
+            result = probe()
+        except Exception:  # the tree may change under a look (a refresh of the list)
+            result = None
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(what)
+        time.sleep(0.02)
+
+
+def plain(text):
+    # A button's name has its access key, e.g. "추가 (A)" or "&Add": compared without it.
+    text = (text or "").replace("&", "").strip().lower()
+    if text.endswith(")") and "(" in text:
+        text = text[: text.rindex("(")].strip()
+    return text
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+class Dialog:
+    def __init__(self, pid):
+        self.pid = pid
+        self.window = wait_until(f"no main dialog of process {pid} on the accessibility bus", self.find_window)
+        self.controls = children(self.window)
+
+    def find_window(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            if app is None or app.get_process_id() != self.pid:
+                continue
+            for window in children(app):
+                if window.getRoleName() == "dialog" and window.name == "Quillrun":
+                    return window
+        return None
+
+    def of_role(self, role):
+        return [c for c in self.controls if c.getRoleName() == role]
+
+    def field(self, key):
+        edits = self.of_role("text")
+        names = FIELDS[key]
+        for edit in edits:
+            if plain(edit.name) in names:
+                return edit
+        # The edit just below the label, overlapping it sideways.
+        label = next((c for c in self.of_role("label") if plain(c.name) in names), None)
+        if label is None:
+            raise Failure(f"no label for the {key} field")
+        lx, ly, lw, _ = extents(label)
+        below = []
+        for edit in edits:
+            ex, ey, ew, _ = extents(edit)
+            if ey > ly and ex < lx + lw and lx < ex + ew:
+                below.append((ey - ly, edit))
+        if not below:
+            raise Failure(f"no field below the label {label.name!r}")
+        return min(below, key=lambda pair: pair[0])[1]
+
+    def button(self, key):
+        for button in self.of_role("push button"):
+            if plain(button.name) in BUTTONS[key]:
+                return button
+        raise Failure(f"no {key} button")
+
+    def list(self):
+        lists = self.of_role("list") + self.of_role("list box") + self.of_role("table")
+        if not lists:
+            raise Failure("no list in the dialog")
+        return lists[0]
+
+    def names(self):
+        return [item.name for item in children(self.list())]
+
+    def text_of(self, key):
+        text = self.field(key).queryText()
+        return text.getText(0, text.characterCount)
+
+    def type_into(self, key, value):
+        self.field(key).queryEditableText().setTextContents(value)
+        wait_until(f"the {key} field did not take {value!r}", lambda: self.text_of(key) == value)
+
+    def focus(self, key):
+        action = self.field(key).queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == "SetFocus":
+                action.doAction(i)
+                return
+
+    def press(self, key):
+        action = self.button(key).queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == "Press":
+                action.doAction(i)
+                return
+        raise Failure(f"the {key} button cannot be pressed")
+
+    def fill(self, name, path, parameters):
+        self.type_into("path", path)
+        self.focus("path")
+        self.type_into("parameters", parameters)
+        self.focus("parameters")  # the path field's focus lost sets the folder from the path
+        self.type_into("name", name)
+
+    def select(self, name):
+        def selected():
+            rows = self.names()
+            if name not in rows:
+                return False
+            row = rows.index(name)
+            table = self.list().queryTable()
+            if not table.isRowSelected(row):
+                table.addRowSelection(row)
+            return table.isRowSelected(row) and self.text_of("name") == name
+
+        wait_until(f"the entry {name!r} could not be selected (the list holds {self.names()})", selected)
+
+    def add(self, name, path, parameters):
+        before = self.names().count(name)
+        self.fill(name, path, parameters)
+        self.press("add")
+        wait_until(f"Add did not put {name!r} into the list", lambda: self.names().count(name) > before)
+
+    def modify(self, name, new_name, path, parameters):
+        self.select(name)
+        self.fill(new_name, path, parameters)
+        self.press("modify")
+        wait_until(f"Modify did not rename {name!r} to {new_name!r}", lambda: new_name in self.names())
+
+    def remove(self, name):
+        before = self.names().count(name)
+        self.select(name)
+        self.press("remove")
+        wait_until(f"Remove did not take {name!r} out", lambda: self.names().count(name) < before)
+
+    def burst(self, prefix, count):
+        kept, made, done = [], 0, 0
+        while done < count:
+            if done % 5 >= 3 and kept:
+                name = kept.pop(0)
+                if done % 5 == 3:
+                    changed = name + "-changed"
+                    self.modify(name, changed, f"/usr/bin/{prefix}-changed", f"--changed {done}")
+                    kept.append(changed)
+                else:
+                    self.remove(name)
+            else:
+                name = f"{prefix}-{made:03d}"
+                made += 1
+                self.add(name, f"/usr/bin/{prefix}", f"--number {made}")
+                kept.append(name)
+            done += 1
+        return kept
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__ or "usage: atspi_dialog.py PID COMMAND [ARGUMENTS...]", file=sys.stderr)
+        return 2
+    command, arguments = argv[2], argv[3:]
+    try:
+        dialog = Dialog(int(argv[1]))
+        if command == "names" and not arguments:
+            print("\n".join(dialog.names()))
+        elif command == "await" and arguments:
+            start = time.monotonic()
+            wanted = sorted(arguments[1:])
+            try:
+                wait_until("", lambda: sorted(dialog.names()) == wanted, float(arguments[0]))
+            except Failure:
+                raise Failure(f"the list holds {sorted(dialog.names())}, not {wanted}")
+            print(round((time.monotonic() - start) * 1000))
+        elif command == "add" and len(arguments) == 3:
+            dialog.add(*arguments)
+        elif command == "modify" and len(arguments) == 4:
+            dialog.modify(*arguments)
+        elif command == "remove" and len(arguments) == 1:
+            dialog.remove(arguments[0])
+        elif command == "burst" and len(arguments) == 2:
+            print("\n".join(dialog.burst(arguments[0], int(arguments[1]))))
+        else:
+            print(f"atspi_dialog.py: wrong command {argv[2:]}", file=sys.stderr)
+            return 2
+    except Failure as failure:
+        print(f"atspi_dialog.py {argv[1]} {command}: {failure}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

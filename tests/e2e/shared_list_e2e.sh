@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Two real copies of the program on one list file, as two users (or two machines) sharing it: each has its own working
+# folder (its own CFG/ naming the shared list) and its own runtime folder (neither answers the other's single-instance
+# look-up). Both are driven and read through the accessibility bus (atspi_dialog.py), on one virtual display.
+# 1. A adds X; B, which loaded the file before, adds Y: the file holds X and Y, and both copies show both.
+# 2. In turns: B removes X, A changes Y, then at once B changes one entry and A removes another; each copy shows what
+#    the other did, the file holds the result.
+# 3. A burst of 100 operations from each copy at once (60 adds, 20 changes, 20 removals of its own entries): at the
+#    end both show the same list and the file holds it: every entry either added and did not remove, and nothing
+#    removed.
+# Waits on what the copies show and on the file as `Quillrun --list --file` reads it; prints how long each change
+# took to show in the other copy.
+# Usage: shared_list_e2e.sh QUILLRUN SCREENSHOT_DIR
+set -euo pipefail
+export LC_ALL=C.UTF-8
+quillrun=$(realpath "$1") shots=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# A session bus of its own, for the accessibility bus the copies and the driver meet on.
+if [ -z "${QUILLRUN_E2E_SESSION_BUS:-}" ]; then
+    export QUILLRUN_E2E_SESSION_BUS=1
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+. "$here/preamble.sh"
+[ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    fail "the system python3 has no pyatspi (scripts/setup.sh installs python3-pyatspi)"
+mkdir -p "$shots"
+rm -f "$shots/"*.png
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+track $!
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+list="$work/shared/list.xml"
+mkdir -p "$work/shared"
+cat >"$list" <<XML
+<?xml version="1.0" encoding="utf-8"?>
+<ShortCutList>
+	<ShortCut Path = "/usr/bin/editor" Folder = "/usr/bin/" Name = "Editor" Parameter = ""/>
+	<ShortCut Path = "/usr/bin/less" Folder = "/usr/bin/" Name = "Pager" Parameter = "-R"/>
+	<ShortCut Path = "/usr/bin/xterm" Folder = "/usr/bin/" Name = "Terminal" Parameter = ""/>
+</ShortCutList>
+XML
+
+drive() { timeout 120 /usr/bin/python3 "$here/atspi_dialog.py" "$@"; }
+declare -A pid
+start_copy() { # name
+    write_record "$work/$1" "$list"
+    printf '[Hotkey]\nFind=\n' >"$work/$1/CFG/Quillrun.ini" # one display: the copies would fight over the key
+    chmod 600 "$work/$1/CFG/Quillrun.ini"
+    mkdir -m 700 "$work/run-$1"
+    (cd "$work/$1" && exec env XDG_RUNTIME_DIR="$work/run-$1" "$quillrun") >"$work/$1.out" 2>&1 &
+    pid[$1]=$!
+    track "${pid[$1]}"
+}
+share_fail() {
+    for copy in a b; do
+        echo "--- copy $copy shows:" >&2
+        drive "${pid[$copy]}" names 2>&1 | paste -sd ' ' >&2 || true
+        tail -5 "$work/$copy.out" >&2 || true
+        for log in "$work/$copy"/Log/* "$work/$copy"/*.log; do
+            [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
+        done
+    done
+    echo "--- the file:" >&2
+    cat "$list" >&2 || true
+    echo "--- windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|')" >&2
+    fail "$@"
+}
+
+# The names as a copy shows them and as the file holds them, sorted, one a line.
+shown_by() { drive "${pid[$1]}" names | sort; }
+in_file() { "$quillrun" --list --file "$list" | sort; }
+sorted() { printf '%s\n' "$@" | sort; }
+# Waits until copy $1 shows exactly the names that follow (in any order); prints how many milliseconds it took.
+shows_within() { drive "${pid[$1]}" await 15 "${@:2}" 2>/dev/null; }
+file_holds() { [ "$(in_file)" = "$(sorted "$@")" ]; }
+entry_in_file() { # name path parameters
+    grep -F "Name = \"$1\"" "$list" | grep -F "Path = \"$2\"" | grep -qF "Parameter = \"$3\""
+}
+seen() { # what copy names...
+    local what=$1 copy=$2 took
+    shift 2
+    took=$(shows_within "$copy" "$@") ||
+        share_fail "$what: copy $copy shows '$(shown_by "$copy" | paste -sd ' ')', not '$*'"
+    echo "$what: shown by copy $copy after $took ms"
+}
+
+start_copy a
+start_copy b
+for copy in a b; do
+    shows_within "$copy" Editor Pager Terminal >/dev/null ||
+        share_fail "copy $copy did not show the list"
+done
+
+# --- 1. A adds X, then B, loaded before, adds Y. Every fault is said before the script ends.
+drive "${pid[a]}" add X /usr/bin/x-from-a "--from a" || share_fail "copy A could not add X"
+drive "${pid[b]}" add Y /usr/bin/y-from-b "--from b" || share_fail "copy B could not add Y"
+faults=()
+file_holds Editor Pager Terminal X Y || faults+=("the file holds '$(in_file | paste -sd ' ')', not X and Y (a save lost the other's entry)")
+entry_in_file X /usr/bin/x-from-a "--from a" || faults+=("the file lost X's values")
+took=$(shows_within b Editor Pager Terminal X Y) || faults+=("copy B never showed X: it shows '$(shown_by b | paste -sd ' ')'")
+[ -z "$took" ] || echo "X: shown by copy B after $took ms"
+took=$(shows_within a Editor Pager Terminal X Y) || faults+=("copy A never showed Y: it shows '$(shown_by a | paste -sd ' ')'")
+[ -z "$took" ] || echo "Y: shown by copy A after $took ms"
+((${#faults[@]} == 0)) || share_fail "$(printf '%s; ' "${faults[@]}")"
+import -window root "$shots/both-show-x-and-y.png"
+
+# --- 2. In turns, then two different changes at once.
+drive "${pid[b]}" remove X || share_fail "copy B could not remove X"
+seen "X removed by B" a Editor Pager Terminal Y
+file_holds Editor Pager Terminal Y || share_fail "after B removed X the file holds '$(in_file | paste -sd ' ')'"
+
+drive "${pid[a]}" modify Y Y2 /usr/bin/y-changed "--changed by a" || share_fail "copy A could not change Y"
+seen "Y changed by A" b Editor Pager Terminal Y2
+entry_in_file Y2 /usr/bin/y-changed "--changed by a" || share_fail "the file lacks Y as A changed it: $(cat "$list")"
+
+drive "${pid[b]}" modify Editor "Editor B" /usr/bin/editor-b "" &
+changing=$!
+drive "${pid[a]}" remove Terminal || share_fail "copy A could not remove Terminal"
+wait "$changing" || share_fail "copy B could not change Editor"
+seen "at once: Terminal removed by A" b "Editor B" Pager Y2
+seen "at once: Editor changed by B" a "Editor B" Pager Y2
+file_holds "Editor B" Pager Y2 || share_fail "after two changes at once the file holds '$(in_file | paste -sd ' ')'"
+
+# --- 3. A burst of 100 operations from each copy at once.
+drive "${pid[a]}" burst A 100 >"$work/kept-a" &
+burst_a=$!
+drive "${pid[b]}" burst B 100 >"$work/kept-b" &
+burst_b=$!
+wait "$burst_a" || share_fail "copy A's burst failed"
+wait "$burst_b" || share_fail "copy B's burst failed"
+mapfile -t expected < <(printf '%s\n' "Editor B" Pager Y2; cat "$work/kept-a" "$work/kept-b")
+[ "${#expected[@]}" -eq 83 ] || share_fail "the bursts left ${#expected[@]} names, not 3 + 2 x 40"
+seen "after the bursts" a "${expected[@]}"
+seen "after the bursts" b "${expected[@]}"
+file_holds "${expected[@]}" ||
+    share_fail "after the bursts the file holds: $(diff <(in_file) <(sorted "${expected[@]}") | grep '^[<>]' | paste -sd ' ')"
+entry_in_file A-000-changed /usr/bin/A-changed "--changed 3" || share_fail "the file lacks A's change of A-000"
+entry_in_file B-000-changed /usr/bin/B-changed "--changed 3" || share_fail "the file lacks B's change of B-000"
+import -window root "$shots/after-the-bursts.png"
+echo "shared list: OK"
