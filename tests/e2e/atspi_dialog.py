@@ -7,8 +7,10 @@
 #
 # Usage: atspi_dialog.py PID COMMAND [ARGUMENTS...]
 #   names                          the list's entries, one a line, in the list's order
-#   await SECONDS NAME...          waits until the list holds exactly these entries (in any order); prints how many
-#                                  milliseconds that took
+#   await [--keeping KEPT] SECONDS NAME...
+#                                  waits until the list holds exactly these entries (in any order); prints how many
+#                                  milliseconds that took; with --keeping, fails as soon as the entry KEPT is seen
+#                                  missing on the way (the list was shown empty or cut)
 #   add NAME PATH PARAMETERS       types the three fields (leaving the path field sets the folder from it), presses Add
 #   modify NAME NEWNAME NEWPATH NEWPARAMETERS
 #                                  selects the entry NAME, types the new values, presses Modify
@@ -46,6 +48,8 @@ def wait_until(what, probe, limit=WAIT):
     while True:
         try:
             result = probe()
+        except Failure:
+            raise
         except Exception:  # the tree may change under a look (a refresh of the list)
             result = None
         if result:
@@ -187,6 +191,21 @@ class Dialog:
         self.press("remove")
         wait_until(f"Remove did not take {name!r} out", lambda: self.names().count(name) < before)
 
+    def await_names(self, limit, wanted, kept):
+        start = time.monotonic()
+
+        def holds():
+            names = self.names()
+            if kept is not None and kept not in names:
+                raise Failure(f"{kept!r} was missing from the list on the way: it showed {sorted(names)}")
+            return sorted(names) == wanted
+
+        try:
+            wait_until("", holds, limit)
+        except Failure as failure:
+            raise Failure(str(failure) or f"the list holds {sorted(self.names())}, not {wanted}")
+        return round((time.monotonic() - start) * 1000)
+
     def burst(self, prefix, count):
         kept, made, done = [], 0, 0
         while done < count:
@@ -217,13 +236,10 @@ def main(argv):
         if command == "names" and not arguments:
             print("\n".join(dialog.names()))
         elif command == "await" and arguments:
-            start = time.monotonic()
-            wanted = sorted(arguments[1:])
-            try:
-                wait_until("", lambda: sorted(dialog.names()) == wanted, float(arguments[0]))
-            except Failure:
-                raise Failure(f"the list holds {sorted(dialog.names())}, not {wanted}")
-            print(round((time.monotonic() - start) * 1000))
+            kept = None
+            if arguments[0] == "--keeping" and len(arguments) > 2:
+                kept, arguments = arguments[1], arguments[2:]
+            print(dialog.await_names(float(arguments[0]), sorted(arguments[1:]), kept))
         elif command == "add" and len(arguments) == 3:
             dialog.add(*arguments)
         elif command == "modify" and len(arguments) == 4:
@@ -235,7 +251,7 @@ def main(argv):
         else:
             print(f"atspi_dialog.py: wrong command {argv[2:]}", file=sys.stderr)
             return 2
-    except Failure as failure:
+    except Exception as failure:  # a Failure, or the bus's own error (the program gone)
         print(f"atspi_dialog.py {argv[1]} {command}: {failure}", file=sys.stderr)
         return 1
     return 0

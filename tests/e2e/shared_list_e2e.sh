@@ -49,7 +49,7 @@ start_copy() { # name
     printf '[Hotkey]\nFind=\n' >"$work/$1/CFG/Quillrun.ini" # one display: the copies would fight over the key
     chmod 600 "$work/$1/CFG/Quillrun.ini"
     mkdir -m 700 "$work/run-$1"
-    (cd "$work/$1" && exec env XDG_RUNTIME_DIR="$work/run-$1" "$quillrun") >"$work/$1.out" 2>&1 &
+    env --chdir="$work/$1" XDG_RUNTIME_DIR="$work/run-$1" "$quillrun" >"$work/$1.out" 2>&1 &
     pid[$1]=$!
     track "${pid[$1]}"
 }
