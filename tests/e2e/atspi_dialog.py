@@ -76,6 +76,15 @@ def extents(node):
     return box.x, box.y, box.width, box.height
 
 
+def do_action(node, name):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == name:
+            action.doAction(i)
+            return True
+    return False
+
+
 class Dialog:
     def __init__(self, pid):
         self.pid = pid
@@ -139,19 +148,11 @@ class Dialog:
         wait_until(f"the {key} field did not take {value!r}", lambda: self.text_of(key) == value)
 
     def focus(self, key):
-        action = self.field(key).queryAction()
-        for i in range(action.nActions):
-            if action.getName(i) == "SetFocus":
-                action.doAction(i)
-                return
+        do_action(self.field(key), "SetFocus")
 
     def press(self, key):
-        action = self.button(key).queryAction()
-        for i in range(action.nActions):
-            if action.getName(i) == "Press":
-                action.doAction(i)
-                return
-        raise Failure(f"the {key} button cannot be pressed")
+        if not do_action(self.button(key), "Press"):
+            raise Failure(f"the {key} button cannot be pressed")
 
     def fill(self, name, path, parameters):
         self.type_into("path", path)

@@ -16,20 +16,10 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 quillrun=$(realpath "$1") shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# A session bus of its own, for the accessibility bus the copies and the driver meet on.
-if [ -z "${QUILLRUN_E2E_SESSION_BUS:-}" ]; then
-    export QUILLRUN_E2E_SESSION_BUS=1
-    exec dbus-run-session -- bash "$0" "$@"
-fi
+export QUILLRUN_E2E_ACCESSIBILITY=1
 . "$here/preamble.sh"
-[ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-    fail "the system python3 has no pyatspi (scripts/setup.sh installs python3-pyatspi)"
 mkdir -p "$shots"
 rm -f "$shots/"*.png
-
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-track $!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 list="$work/shared/list.xml"
 mkdir -p "$work/shared"
@@ -44,23 +34,11 @@ XML
 
 drive() { timeout 120 /usr/bin/python3 "$here/atspi_dialog.py" "$@"; }
 declare -A pid
-start_copy() { # name
-    write_record "$work/$1" "$list"
-    printf '[Hotkey]\nFind=\n' >"$work/$1/CFG/Quillrun.ini" # one display: the copies would fight over the key
-    chmod 600 "$work/$1/CFG/Quillrun.ini"
-    mkdir -m 700 "$work/run-$1"
-    env --chdir="$work/$1" XDG_RUNTIME_DIR="$work/run-$1" "$quillrun" >"$work/$1.out" 2>&1 &
-    pid[$1]=$!
-    track "${pid[$1]}"
-}
 share_fail() {
     for copy in a b; do
         echo "--- copy $copy shows:" >&2
         drive "${pid[$copy]}" names 2>&1 | paste -sd ' ' >&2 || true
-        tail -5 "$work/$copy.out" >&2 || true
-        for log in "$work/$copy"/Log/* "$work/$copy"/*.log; do
-            [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
-        done
+        copy_output "$work/$copy" >&2
     done
     echo "--- the file:" >&2
     cat "$list" >&2 || true
@@ -86,8 +64,10 @@ seen() { # what copy names...
     echo "$what: shown by copy $copy after $took ms"
 }
 
-start_copy a
-start_copy b
+for copy in a b; do
+    start_copy "$work/$copy" "$list"
+    pid[$copy]=$copy_pid
+done
 for copy in a b; do
     shows_within "$copy" Editor Pager Terminal >/dev/null ||
         share_fail "copy $copy did not show the list"

@@ -22,22 +22,12 @@ export LC_ALL=C.UTF-8
 mode=$1 quillrun=$(realpath "$2") shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 case "$mode" in local | mount) ;; *) echo "usage: $0 local|mount QUILLRUN SCREENSHOT_DIR" >&2; exit 2 ;; esac
-# A session bus of its own, for the accessibility bus the copy and the driver meet on.
-if [ -z "${QUILLRUN_E2E_SESSION_BUS:-}" ]; then
-    export QUILLRUN_E2E_SESSION_BUS=1
-    exec dbus-run-session -- bash "$0" "$@"
-fi
+export QUILLRUN_E2E_ACCESSIBILITY=1
 . "$here/preamble.sh"
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-    fail "the system python3 has no pyatspi (scripts/setup.sh installs python3-pyatspi)"
 mkdir -p "$shots"
 rm -f "$shots/"*.png
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-track $!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-
-drive() { timeout 60 /usr/bin/python3 "$here/atspi_dialog.py" "$pid" "$@"; }
+drive() { timeout 60 /usr/bin/python3 "$here/atspi_dialog.py" "$copy_pid" "$@"; }
 # A list file of the entries named, each with a path and parameters made from its name, in the program's format.
 list_text() { # names...
     printf '<?xml version="1.0" encoding="utf-8"?>\n<ShortCutList>\n'
@@ -58,19 +48,9 @@ sync_in() { # list names...
 }
 in_file() { "$quillrun" --list --file "$list" | sort; }
 sorted() { printf '%s\n' "$@" | sort; }
-start_copy() { # folder list
-    write_record "$1" "$2"
-    mkdir -p -m 700 "$1/run"
-    env --chdir="$1" XDG_RUNTIME_DIR="$1/run" "$quillrun" >"$1/program.out" 2>&1 &
-    pid=$!
-    track "$pid"
-}
 sync_fail() {
     echo "--- the copy shows: $(drive names 2>&1 | paste -sd ' ')" >&2
-    tail -5 "$copy/program.out" >&2 || true
-    for log in "$copy"/Log/*; do
-        [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
-    done
+    copy_output "$copy" >&2
     echo "--- the list file:" >&2
     cat "$list" >&2 || true
     fail "$@"
