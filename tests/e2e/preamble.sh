@@ -85,6 +85,6 @@ copy_output() { # folder
     local log
     tail -5 "$1/program.out" || true
     for log in "$1"/Log/*; do
-        [ -f "$log" ] && { echo "--- $log"; tail -20 "$log"; }
+        if [ -f "$log" ]; then echo "--- $log" && tail -20 "$log"; fi
     done
 }
