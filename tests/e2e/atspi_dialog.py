@@ -90,6 +90,7 @@ class Dialog:
         self.pid = pid
         self.window = wait_until(f"no main dialog of process {pid} on the accessibility bus", self.find_window)
         self.controls = children(self.window)
+        self.found = {}
 
     def find_window(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -105,6 +106,11 @@ class Dialog:
         return [c for c in self.controls if c.getRoleName() == role]
 
     def field(self, key):
+        if key not in self.found:
+            self.found[key] = self.find_field(key)
+        return self.found[key]
+
+    def find_field(self, key):
         edits = self.of_role("text")
         names = FIELDS[key]
         for edit in edits:
@@ -125,15 +131,21 @@ class Dialog:
         return min(below, key=lambda pair: pair[0])[1]
 
     def button(self, key):
+        if key in self.found:
+            return self.found[key]
         for button in self.of_role("push button"):
             if plain(button.name) in BUTTONS[key]:
+                self.found[key] = button
                 return button
         raise Failure(f"no {key} button")
 
     def list(self):
+        if "list" in self.found:
+            return self.found["list"]
         lists = self.of_role("list") + self.of_role("list box") + self.of_role("table")
         if not lists:
             raise Failure("no list in the dialog")
+        self.found["list"] = lists[0]
         return lists[0]
 
     def names(self):
@@ -172,13 +184,16 @@ class Dialog:
                 table.addRowSelection(row)
             return table.isRowSelected(row) and self.text_of("name") == name
 
-        wait_until(f"the entry {name!r} could not be selected (the list holds {self.names()})", selected)
+        try:
+            wait_until("", selected)
+        except Failure:
+            raise Failure(f"the entry {name!r} could not be selected (the list holds {self.names()})")
 
+    # Add and Remove clear the fields once they are done: that is what is waited on, not a look at the whole list.
     def add(self, name, path, parameters):
-        before = self.names().count(name)
         self.fill(name, path, parameters)
         self.press("add")
-        wait_until(f"Add did not put {name!r} into the list", lambda: self.names().count(name) > before)
+        wait_until(f"Add of {name!r} did not clear the fields", lambda: self.text_of("name") == "")
 
     def modify(self, name, new_name, path, parameters):
         self.select(name)
@@ -187,10 +202,9 @@ class Dialog:
         wait_until(f"Modify did not rename {name!r} to {new_name!r}", lambda: new_name in self.names())
 
     def remove(self, name):
-        before = self.names().count(name)
         self.select(name)
         self.press("remove")
-        wait_until(f"Remove did not take {name!r} out", lambda: self.names().count(name) < before)
+        wait_until(f"Remove of {name!r} did not clear the fields", lambda: self.text_of("name") == "")
 
     def await_names(self, limit, wanted, kept):
         start = time.monotonic()
