@@ -144,7 +144,8 @@ for i in "${!conflicts[@]}"; do
     conflict="$work/synced/${conflicts[$i]}"
     names+=("Conflict $i")
     list_text "${names[@]}" >"$work/conflict.xml"
-    cp "$work/conflict.xml" "$conflict"
+    cp "$work/conflict.xml" "$work/synced/.conflict.tmp"
+    mv "$work/synced/.conflict.tmp" "$conflict"
     seen "conflict copy ${conflicts[$i]}" "${names[@]}"
     wait_for 5 eval '[ "$(in_file)" = "$(sorted "${names[@]}")" ]' ||
         sync_fail "after the conflict copy ${conflicts[$i]} the list file holds: $(in_file | paste -sd ' ')"
@@ -166,10 +167,10 @@ history=$(cd "$copy" && timeout 10 "$quillrun" --history --file "$list") ||
     sync_fail "--history failed: $history"
 echo "$history"
 grep -qF "Later 5" <<<"$history" || sync_fail "--history does not name the lost entry: $history"
-# The version's number: the first number of the last line before the lost entry's that starts with one (or with
-# "version" and one).
-version=$(awk '/Later 5/ { print number; exit } match($0, /^[^0-9A-Za-z]*([Vv]ersion[ #:]*)?[0-9]+/) {
-    number = substr($0, RSTART, RLENGTH); gsub(/[^0-9]/, "", number) }' <<<"$history")
+# The version's number: the first number of the lost entry's line, or of the last line before it, that starts with one
+# (or with "version" and one).
+version=$(awk 'match($0, /^[^0-9A-Za-z]*([Vv]ersion[ #:]*)?[0-9]+/) {
+    number = substr($0, RSTART, RLENGTH); gsub(/[^0-9]/, "", number) } /Later 5/ { print number; exit }' <<<"$history")
 [ -n "$version" ] || sync_fail "no version number before the lost entry in: $history"
 (cd "$copy" && timeout 10 "$quillrun" --restore "$version" --file "$list") || sync_fail "--restore $version failed"
 [ "$(in_file)" = "$(sorted "${names[@]}")" ] || sync_fail "--restore $version left in the file: $(in_file | paste -sd ' ')"
