@@ -7,10 +7,11 @@
 #
 # Usage: atspi_dialog.py PID COMMAND [ARGUMENTS...]
 #   names                          the list's entries, one a line, in the list's order
-#   await [--keeping KEPT] SECONDS NAME...
+#   await [--since TIME] [--keeping KEPT] SECONDS NAME...
 #                                  waits until the list holds exactly these entries (in any order); prints how many
-#                                  milliseconds that took; with --keeping, fails as soon as the entry KEPT is seen
-#                                  missing on the way (the list was shown empty or cut)
+#                                  milliseconds that took, from TIME (seconds since the epoch) when given; with
+#                                  --keeping, fails as soon as the entry KEPT is seen missing on the way (the list
+#                                  was shown empty or cut)
 #   add NAME PATH PARAMETERS       types the three fields (leaving the path field sets the folder from it), presses Add
 #   modify NAME NEWNAME NEWPATH NEWPARAMETERS
 #                                  selects the entry NAME, types the new values, presses Modify
@@ -173,21 +174,37 @@ class Dialog:
         self.focus("parameters")  # the path field's focus lost sets the folder from the path
         self.type_into("name", name)
 
+    # The row is looked at once more just before it is selected: the list may refresh (a merge of another writer's
+    # change) between the look at the whole list and the selection. A selection that went to another entry all the
+    # same is given up by a Modify with empty fields, which changes nothing and clears the selection: the dialog
+    # keeps a selection against being cleared, so a selection made through the accessibility bus while another
+    # entry is selected leaves both selected, the first one in charge.
     def select(self, name):
+        table = self.list().queryTable()
+
         def selected():
+            if table.nSelectedRows > 0:
+                if self.text_of("name") == name:
+                    return True
+                self.drop_selection()
             rows = self.names()
             if name not in rows:
                 return False
             row = rows.index(name)
-            table = self.list().queryTable()
-            if not table.isRowSelected(row):
-                table.addRowSelection(row)
-            return table.isRowSelected(row) and self.text_of("name") == name
+            if table.getAccessibleAt(row, 0).name != name:
+                return False
+            table.addRowSelection(row)
+            return self.text_of("name") == name
 
         try:
             wait_until("", selected)
         except Failure:
             raise Failure(f"the entry {name!r} could not be selected (the list holds {self.names()})")
+
+    def drop_selection(self):
+        for key in FIELDS:
+            self.type_into(key, "")
+        self.press("modify")
 
     # Add and Remove clear the fields once they are done: that is what is waited on, not a look at the whole list.
     def add(self, name, path, parameters):
@@ -207,8 +224,6 @@ class Dialog:
         wait_until(f"Remove of {name!r} did not clear the fields", lambda: self.text_of("name") == "")
 
     def await_names(self, limit, wanted, kept):
-        start = time.monotonic()
-
         def holds():
             names = self.names()
             if kept is not None and kept not in names:
@@ -219,7 +234,6 @@ class Dialog:
             wait_until("", holds, limit)
         except Failure as failure:
             raise Failure(str(failure) or f"the list holds {sorted(self.names())}, not {wanted}")
-        return round((time.monotonic() - start) * 1000)
 
     def burst(self, prefix, count):
         kept, made, done = [], 0, 0
@@ -251,10 +265,15 @@ def main(argv):
         if command == "names" and not arguments:
             print("\n".join(dialog.names()))
         elif command == "await" and arguments:
-            kept = None
-            if arguments[0] == "--keeping" and len(arguments) > 2:
-                kept, arguments = arguments[1], arguments[2:]
-            print(dialog.await_names(float(arguments[0]), sorted(arguments[1:]), kept))
+            kept, since = None, time.time()
+            while arguments[0] in ("--since", "--keeping") and len(arguments) > 2:
+                if arguments[0] == "--since":
+                    since = float(arguments[1])
+                else:
+                    kept = arguments[1]
+                arguments = arguments[2:]
+            dialog.await_names(float(arguments[0]), sorted(arguments[1:]), kept)
+            print(round((time.time() - since) * 1000))
         elif command == "add" and len(arguments) == 3:
             dialog.add(*arguments)
         elif command == "modify" and len(arguments) == 4:

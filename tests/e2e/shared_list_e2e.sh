@@ -12,6 +12,7 @@
 # Waits on what the copies show and on the file as `Quillrun --list --file` reads it; prints how long each change
 # took to show in the other copy.
 # Usage: shared_list_e2e.sh QUILLRUN SCREENSHOT_DIR
+# Environment: QUILLRUN_E2E_KEEP, a folder that a failure copies the scratch folder to (the copies' logs, the file).
 set -euo pipefail
 export LC_ALL=C.UTF-8
 quillrun=$(realpath "$1") shots=$2
@@ -43,6 +44,7 @@ share_fail() {
     echo "--- the file:" >&2
     cat "$list" >&2 || true
     echo "--- windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|')" >&2
+    [ -z "${QUILLRUN_E2E_KEEP:-}" ] || cp -r "$work" "$QUILLRUN_E2E_KEEP" # the copies' folders, logs and the file
     fail "$@"
 }
 
@@ -50,8 +52,12 @@ share_fail() {
 shown_by() { drive "${pid[$1]}" names | sort; }
 in_file() { "$quillrun" --list --file "$list" | sort; }
 sorted() { printf '%s\n' "$@" | sort; }
-# Waits until copy $1 shows exactly the names that follow (in any order); prints how many milliseconds it took.
-shows_within() { drive "${pid[$1]}" await 15 "${@:2}" 2>/dev/null; }
+# The moment of the last change made through a copy, that the other's showing it is timed from.
+changed() { changed_at=$(date +%s.%N); }
+changed
+# Waits until copy $1 shows exactly the names that follow (in any order); prints how many milliseconds after the last
+# change that was.
+shows_within() { drive "${pid[$1]}" await --since "$changed_at" 15 "${@:2}" 2>/dev/null; }
 file_holds() { [ "$(in_file)" = "$(sorted "$@")" ]; }
 entry_in_file() { # name path parameters
     grep -F "Name = \"$1\"" "$list" | grep -F "Path = \"$2\"" | grep -qF "Parameter = \"$3\""
@@ -61,7 +67,7 @@ seen() { # what copy names...
     shift 2
     took=$(shows_within "$copy" "$@") ||
         share_fail "$what: copy $copy shows '$(shown_by "$copy" | paste -sd ' ')', not '$*'"
-    echo "$what: shown by copy $copy after $took ms"
+    echo "$what: shown by copy $copy $took ms after the change"
 }
 
 for copy in a b; do
@@ -76,22 +82,25 @@ done
 # --- 1. A adds X, then B, loaded before, adds Y. Every fault is said before the script ends.
 drive "${pid[a]}" add X /usr/bin/x-from-a "--from a" || share_fail "copy A could not add X"
 drive "${pid[b]}" add Y /usr/bin/y-from-b "--from b" || share_fail "copy B could not add Y"
+changed
 faults=()
 file_holds Editor Pager Terminal X Y || faults+=("the file holds '$(in_file | paste -sd ' ')', not X and Y (a save lost the other's entry)")
 entry_in_file X /usr/bin/x-from-a "--from a" || faults+=("the file lost X's values")
 took=$(shows_within b Editor Pager Terminal X Y) || faults+=("copy B never showed X: it shows '$(shown_by b | paste -sd ' ')'")
-[ -z "$took" ] || echo "X: shown by copy B after $took ms"
+[ -z "$took" ] || echo "X: shown by copy B $took ms after Y was added"
 took=$(shows_within a Editor Pager Terminal X Y) || faults+=("copy A never showed Y: it shows '$(shown_by a | paste -sd ' ')'")
-[ -z "$took" ] || echo "Y: shown by copy A after $took ms"
+[ -z "$took" ] || echo "Y: shown by copy A $took ms after it was added"
 ((${#faults[@]} == 0)) || share_fail "$(printf '%s; ' "${faults[@]}")"
 import -window root "$shots/both-show-x-and-y.png"
 
 # --- 2. In turns, then two different changes at once.
 drive "${pid[b]}" remove X || share_fail "copy B could not remove X"
+changed
 seen "X removed by B" a Editor Pager Terminal Y
 file_holds Editor Pager Terminal Y || share_fail "after B removed X the file holds '$(in_file | paste -sd ' ')'"
 
 drive "${pid[a]}" modify Y Y2 /usr/bin/y-changed "--changed by a" || share_fail "copy A could not change Y"
+changed
 seen "Y changed by A" b Editor Pager Terminal Y2
 entry_in_file Y2 /usr/bin/y-changed "--changed by a" || share_fail "the file lacks Y as A changed it: $(cat "$list")"
 
@@ -99,6 +108,7 @@ drive "${pid[b]}" modify Editor "Editor B" /usr/bin/editor-b "" &
 changing=$!
 drive "${pid[a]}" remove Terminal || share_fail "copy A could not remove Terminal"
 wait "$changing" || share_fail "copy B could not change Editor"
+changed
 seen "at once: Terminal removed by A" b "Editor B" Pager Y2
 seen "at once: Editor changed by B" a "Editor B" Pager Y2
 file_holds "Editor B" Pager Y2 || share_fail "after two changes at once the file holds '$(in_file | paste -sd ' ')'"
@@ -110,13 +120,24 @@ drive "${pid[b]}" burst B 100 >"$work/kept-b" &
 burst_b=$!
 wait "$burst_a" || share_fail "copy A's burst failed"
 wait "$burst_b" || share_fail "copy B's burst failed"
+changed
 mapfile -t expected < <(printf '%s\n' "Editor B" Pager Y2; cat "$work/kept-a" "$work/kept-b")
 [ "${#expected[@]}" -eq 83 ] || share_fail "the bursts left ${#expected[@]} names, not 3 + 2 x 40"
-seen "after the bursts" a "${expected[@]}"
-seen "after the bursts" b "${expected[@]}"
+for copy in a b; do
+    took=$(shows_within "$copy" "${expected[@]}") ||
+        share_fail "after the bursts copy $copy shows, against what was left: $(diff <(shown_by "$copy") \
+            <(sorted "${expected[@]}") | grep '^[<>]' | paste -sd ' ')"
+    echo "after the bursts: shown by copy $copy $took ms after they ended"
+done
 file_holds "${expected[@]}" ||
     share_fail "after the bursts the file holds: $(diff <(in_file) <(sorted "${expected[@]}") | grep '^[<>]' | paste -sd ' ')"
-entry_in_file A-000-changed /usr/bin/A-changed "--changed 3" || share_fail "the file lacks A's change of A-000"
-entry_in_file B-000-changed /usr/bin/B-changed "--changed 3" || share_fail "the file lacks B's change of B-000"
+# The changed entries with their changed values.
+for copy in a b; do
+    prefix=${copy^^}
+    grep -e '-changed$' "$work/kept-$copy" | while read -r name; do
+        grep -F "Name = \"$name\"" "$list" | grep -qF "Path = \"/usr/bin/$prefix-changed\"" ||
+            share_fail "the file lacks $name with the path copy $prefix gave it"
+    done
+done
 import -window root "$shots/after-the-bursts.png"
 echo "shared list: OK"

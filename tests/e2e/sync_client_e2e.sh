@@ -45,6 +45,7 @@ sync_in() { # list names...
     temporary="$(dirname "$target")/.syncthing.$(basename "$target").tmp"
     list_text "$@" >"$temporary"
     mv "$temporary" "$target"
+    changed
 }
 in_file() { "$quillrun" --list --file "$list" | sort; }
 sorted() { printf '%s\n' "$@" | sort; }
@@ -55,12 +56,15 @@ sync_fail() {
     cat "$list" >&2 || true
     fail "$@"
 }
-# Waits until the copy shows exactly the names given (any order) and says how long it took.
+# Waits until the copy shows exactly the names given (any order) and says how long after the last change to the
+# file (the moment sync_in or changed was last called) that was.
+changed() { changed_at=$(date +%s.%N); }
+changed
 seen() { # what names...
     local what=$1 took
     shift
-    took=$(drive await 15 "$@") || sync_fail "$what: the copy did not come to show: $*"
-    echo "$what: shown after $took ms"
+    took=$(drive await --since "$changed_at" 15 "$@") || sync_fail "$what: the copy did not come to show: $*"
+    echo "$what: shown $took ms after the change"
 }
 
 copy="$work/copy"
@@ -93,6 +97,7 @@ if [ "$mode" = mount ]; then
     # Rewritten in place, as a client that writes the file itself does.
     names+=("Remote in place")
     list_text "${names[@]}" >"$backing"
+    changed
     seen "through the mount, a rewrite in place" "${names[@]}"
     import -window root "$shots/mount.png"
     echo "sync client on a mount without notification: OK"
@@ -146,6 +151,7 @@ for i in "${!conflicts[@]}"; do
     list_text "${names[@]}" >"$work/conflict.xml"
     cp "$work/conflict.xml" "$work/synced/.conflict.tmp"
     mv "$work/synced/.conflict.tmp" "$conflict"
+    changed
     seen "conflict copy ${conflicts[$i]}" "${names[@]}"
     wait_for 5 eval '[ "$(in_file)" = "$(sorted "${names[@]}")" ]' ||
         sync_fail "after the conflict copy ${conflicts[$i]} the list file holds: $(in_file | paste -sd ' ')"
@@ -162,6 +168,7 @@ sync_in "$list" "${names[@]}"
 seen "before the older copy" "${names[@]}"
 cp "$work/older.xml" "$work/synced/.older.tmp"
 mv "$work/synced/.older.tmp" "$list"
+changed
 seen "the older copy written back" "${names[@]:0:${#names[@]}-1}"
 history=$(cd "$copy" && timeout 10 "$quillrun" --history --file "$list") ||
     sync_fail "--history failed: $history"
@@ -173,6 +180,7 @@ version=$(awk 'match($0, /^[^0-9A-Za-z]*([Vv]ersion[ #:]*)?[0-9]+/) {
     number = substr($0, RSTART, RLENGTH); gsub(/[^0-9]/, "", number) } /Later 5/ { print number; exit }' <<<"$history")
 [ -n "$version" ] || sync_fail "no version number before the lost entry in: $history"
 (cd "$copy" && timeout 10 "$quillrun" --restore "$version" --file "$list") || sync_fail "--restore $version failed"
+changed
 [ "$(in_file)" = "$(sorted "${names[@]}")" ] || sync_fail "--restore $version left in the file: $(in_file | paste -sd ' ')"
 seen "restored by --restore $version" "${names[@]}"
 import -window root "$shots/restored.png"
