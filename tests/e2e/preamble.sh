@@ -9,11 +9,18 @@
 #   track PID                the process is killed when the script ends
 #   visible_window NAME      the id of a visible X window whose name is exactly NAME, or nothing
 #   write_record FOLDER LIST the record FOLDER/CFG/Config.dat, naming LIST as the last list loaded
+# With QUILLRUN_E2E_ACCESSIBILITY=1 set before, the display gets a session bus of its own with the accessibility bus
+# on it, and the programs started are seen on it (QT_LINUX_ACCESSIBILITY_ALWAYS_ON); then also:
+#   start_copy FOLDER LIST   a copy of "$quillrun" working in FOLDER (its record naming LIST, its key off, its own
+#                            runtime folder FOLDER/run, its output in FOLDER/program.out), tracked; its id in $copy_pid
+#   copy_output FOLDER       the end of that copy's output and logs, for a failure's message
 set -euo pipefail
 [ -z "${QUILLRUN_E2E_TRACE:-}" ] || set -x
 
 if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ] && [ "${QUILLRUN_E2E_NO_DISPLAY:-}" != 1 ]; then
     export QUILLRUN_E2E_DISPLAY=1
+    [ "${QUILLRUN_E2E_ACCESSIBILITY:-}" != 1 ] ||
+        exec dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 
@@ -55,4 +62,29 @@ write_record() { # folder list
         printf '%s' "$2"
         printf '\0'
     } >"$1/CFG/Config.dat"
+}
+
+if [ "${QUILLRUN_E2E_ACCESSIBILITY:-}" = 1 ]; then
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+        fail "the system python3 has no pyatspi (scripts/setup.sh installs python3-pyatspi)"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    track $!
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+fi
+start_copy() { # folder list
+    write_record "$1" "$2"
+    # Copies on one display would fight over the key.
+    printf '[Hotkey]\nFind=\n' >"$1/CFG/Quillrun.ini"
+    chmod 600 "$1/CFG/Quillrun.ini"
+    mkdir -p -m 700 "$1/run"
+    env --chdir="$1" XDG_RUNTIME_DIR="$1/run" "$quillrun" >"$1/program.out" 2>&1 &
+    copy_pid=$!
+    track "$copy_pid"
+}
+copy_output() { # folder
+    local log
+    tail -5 "$1/program.out" || true
+    for log in "$1"/Log/*; do
+        if [ -f "$log" ]; then echo "--- $log" && tail -20 "$log"; fi
+    done
 }
