@@ -250,8 +250,8 @@ void Win32QuickWindow::CheckActivationLost()
     // The activation came back to this window, went nowhere, or the notification area took it without a click
     // while it showed an icon: the user has not moved on, so the window takes it back, a few times a showing at
     // most.
-    const bool notMovedOn = foreground == m_window ||
-                            (!m_lostByClick && (!foreground || IsNotificationAreaHelper(foreground)));
+    const bool notMovedOn =
+        foreground == m_window || (!m_lostByClick && (!foreground || IsNotificationAreaHelper(foreground)));
     if (notMovedOn && m_takenBack < kMaxTakenBack) {
         ++m_takenBack;
         SetForegroundWindow(m_window);
