@@ -290,10 +290,13 @@ close_box() {
     probe box-ok || fail "the failure box's OK could not be pressed"
     wait_for 15 box_gone || fail "OK did not close the failure box"
 }
+focus_on() { probe focus | grep -qxF "focus $1"; }
 fill_control() { # id, text: what the field shows (the selected entry's) replaced by the text typed
     click_control "$1"
-    xdotool key End shift+Home BackSpace
+    wait_for 10 focus_on "$1" || fail "a click on field $1 did not give it the keyboard: $(probe focus)"
+    xdotool key --delay 30 End shift+Home BackSpace
     xdotool type --delay 30 "$2"
+    wait_for 10 field_is "$1" "$2" || fail "field $1 does not hold \"$2\" typed there: $(probe window)"
 }
 fill_control 1000 "$(winpath "$work/missing/gone.exe")"
 fill_control 1001 ""
