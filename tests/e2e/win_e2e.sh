@@ -14,9 +14,10 @@
 #    button shows; Ctrl+Enter there shows the main dialog, back from the notification area, with the entry selected;
 #  - the icon's popup menu "&Exit", with the entries in no list file, asks first: Cancel stays, No ends the program
 #    and leaves no icon;
-#  - a first start with `--find abc`, while another program holds Ctrl+Alt+Space, keeps the dialog in the
-#    notification area and opens the quick window with abc, which still has the keyboard once the icon and the
-#    balloon that tells of the taken key are shown; the taken key is also logged once.
+#  - a first start with `--find abc`, as the first program of a new Wine session and again while another program
+#    holds Ctrl+Alt+Space, keeps the dialog in the notification area and opens the quick window with abc, which
+#    still has the keyboard a moment after the icon (and the balloon that tells of the taken key) showed; the taken
+#    key is also logged once.
 # Wine runs in a private prefix made for this run, with the ko_KR.UTF-8 locale (code page 949), window decorations
 # drawn by Wine (a bare Xvfb has no window manager), the crash debugger off, and every wine call under a time-out.
 #
@@ -377,28 +378,45 @@ status=0
 wait "$first" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 
-# --- A first start with --find while another program holds Ctrl+Alt+Space: the main dialog stays in the
-# notification area, the quick window opens with the text and says in one line that the list (not saved above) is
-# empty, and it is still shown, with the keyboard, once the notification area has taken the icon. The key that could
-# not be had is told in one balloon over the icon and in one log line.
+# --- First starts with --find: the main dialog stays in the notification area, the quick window opens with the text
+# and says in one line that the list (not saved above) is empty, and it is still shown, with the keyboard, a moment
+# after the notification area took the icon (and showed any balloon). The first is the first program of a new Wine
+# session, whose notification area starts beside it; the second starts while another program holds Ctrl+Alt+Space,
+# which is told in one balloon over the icon and one log line.
+quick_opened_with() { probe --quick window 2>/dev/null | grep -qxF "control 1 $1"; }
+first_start_with_find() { # then a command to wait for before the moment
+    w 300 "$work/app/Quillrun.exe" --find abc &
+    first=$!
+    pids+=("$first")
+    wait_for 60 quick_opened_with abc || fail "a first start with --find did not open the quick window: $(probe --quick window)"
+    probe --quick window | grep -qxF "control 3 목록에 바로가기가 없습니다." ||
+        fail "the quick window does not say that the list is empty: $(probe --quick window)"
+    wait_for 15 icon_count_is 1 || fail "a first start with --find put no icon in the notification area"
+    window_hidden || fail "a first start with --find showed the main dialog"
+    [ $# -eq 0 ] || "$@"
+    sleep 1 # a moment after the icon came: the quick window must not have been taken from
+    quick_visible || fail "the quick window of a first start with --find went away after it opened"
+    quick_field_is abc || fail "the quick window of a first start lost its text: $(probe --quick window)"
+    [ "$(probe --quick focus)" = $'foreground 1\nfocus 1' ] ||
+        fail "the quick window of a first start does not have the keyboard: $(probe --quick focus)"
+    probe press 35 && probe type d || fail "keys could not be typed"
+    wait_for 15 quick_field_is abcd || fail "keys typed did not reach the quick window of a first start: $(probe --quick window)"
+    ! ended || fail "a first start with --find ended"
+}
+end_wine_session() {
+    timeout 20 "$wineserver" -k 2>/dev/null || true
+    timeout 60 "$wineserver" -w 2>/dev/null || true
+}
+end_wine_session
+first_start_with_find
+end_wine_session
+wait "$first" 2>/dev/null || true
+
 w 330 "$hotkey_helper" keep >"$work/holder.txt" &
 pids+=("$!")
 wait_for 60 grep -q '^Bound' "$work/holder.txt" || fail "the helper could not take the key: $(cat "$work/holder.txt")"
-quick_opened_with() { probe --quick window 2>/dev/null | grep -qxF "control 1 $1"; }
 explorer_windows() { { xdotool search --onlyvisible --classname '^explorer\.exe$' 2>/dev/null || true; } | sort; }
 explorer_windows >"$work/explorer-before.txt"
-w 300 "$work/app/Quillrun.exe" --find abc &
-first=$!
-pids+=("$first")
-wait_for 60 quick_opened_with abc || fail "a first start with --find did not open the quick window: $(probe --quick window)"
-probe --quick window | grep -qxF "control 3 목록에 바로가기가 없습니다." ||
-    fail "the quick window does not say that the list is empty: $(probe --quick window)"
-wait_for 15 icon_count_is 1 || fail "a first start with --find put no icon in the notification area"
-window_hidden || fail "a first start with --find showed the main dialog"
-log="$work/start/Log/Quillrun_$(date +%Y%m%d).err"
-wait_for 15 grep -q "Hotkey Not Bound. Ctrl+Alt+Space: Taken" "$log" ||
-    fail "the key another program holds was not logged: $(cat "$log" 2>/dev/null)"
-[ "$(grep -c "Hotkey Not Bound" "$log")" -eq 1 ] || fail "the taken key was logged more than once: $(cat "$log")"
 # A balloon: a window the notification area's program showed since, wider than an icon.
 balloon_window() {
     comm -13 "$work/explorer-before.txt" <(explorer_windows) | while read -r id; do
@@ -407,15 +425,14 @@ balloon_window() {
     done | head -1
 }
 balloon_shown() { [ -n "$(balloon_window)" ]; }
-wait_for 15 balloon_shown || fail "no balloon over the icon told of the key another program holds"
-import -window root "$shots/first-find-taken-key.png" || true
-sleep 1 # a moment after the icon and the balloon came: the quick window must not have been taken from
-quick_visible || fail "the quick window of a first start with --find went away after it opened"
-quick_field_is abc || fail "the quick window of a first start lost its text: $(probe --quick window)"
-[ "$(probe --quick focus)" = $'foreground 1\nfocus 1' ] ||
-    fail "the quick window of a first start does not have the keyboard: $(probe --quick focus)"
-probe press 35 && probe type d || fail "keys could not be typed"
-wait_for 15 quick_field_is abcd || fail "keys typed did not reach the quick window of a first start: $(probe --quick window)"
-! ended || fail "a first start with --find ended"
+told_of_taken_key() {
+    wait_for 15 balloon_shown || fail "no balloon over the icon told of the key another program holds"
+    import -window root "$shots/first-find-taken-key.png" || true
+}
+first_start_with_find told_of_taken_key
+log="$work/start/Log/Quillrun_$(date +%Y%m%d).err"
+wait_for 15 grep -q "Hotkey Not Bound. Ctrl+Alt+Space: Taken" "$log" ||
+    fail "the key another program holds was not logged: $(cat "$log" 2>/dev/null)"
+[ "$(grep -c "Hotkey Not Bound" "$log")" -eq 1 ] || fail "the taken key was logged more than once: $(cat "$log")"
 
 echo "win32 e2e passed in $((SECONDS - started)) s; screenshots in $shots"
