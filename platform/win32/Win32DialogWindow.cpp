@@ -372,13 +372,21 @@ bool Win32DialogWindow::NotifyIcon(unsigned action, const NotifyIconData& data)
     notify.cbSize = NOTIFYICONDATAW_V3_SIZE; // the layout that ends with the item's GUID
     notify.hWnd = m_window;
     notify.uID = data.id;
-    notify.uFlags = data.flags & (NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    notify.uFlags = data.flags & (NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO);
     notify.uCallbackMessage = data.callbackMessage;
     const IconHandle icon(data.icon, GetSystemMetrics(SM_CXSMICON));
     notify.hIcon = icon.Get();
-    const std::wstring tip = Widen(data.tip);
-    const size_t tipLength = std::min(tip.size(), std::size(notify.szTip) - 1);
-    std::copy_n(tip.begin(), tipLength, notify.szTip);
+    // Each text cut to its field, which keeps its terminating NUL.
+    const auto copyInto = [](std::string_view text, auto& field) {
+        const std::wstring wide = Widen(text);
+        std::copy_n(wide.begin(), std::min(wide.size(), std::size(field) - 1), field);
+    };
+    copyInto(data.tip, notify.szTip);
+    if (notify.uFlags & NIF_INFO) {
+        copyInto(data.info, notify.szInfo);
+        copyInto(data.infoTitle, notify.szInfoTitle);
+        notify.dwInfoFlags = NIIF_INFO;
+    }
     const DWORD command = action == kNimAdd ? NIM_ADD : action == kNimDelete ? NIM_DELETE : NIM_MODIFY;
     return Shell_NotifyIconW(command, &notify) != FALSE;
 }

@@ -24,6 +24,34 @@ constexpr int kResultsId = 2;
 constexpr int kMessageId = 3;
 // Posted to itself: a later start's request, carried out once the sender has its answer.
 constexpr UINT kOpenRequested = WM_APP + 1;
+// Posted to itself when the window lost the activation: whether the user moved on is decided then.
+constexpr UINT kActivationLost = WM_APP + 2;
+// Looks again while no window has the activation, every kActivationRetryMs up to kActivationRetries times.
+constexpr UINT_PTR kActivationTimer = 1;
+constexpr UINT kActivationRetryMs = 25;
+constexpr int kActivationRetries = 40;
+// The most activations taken back from the notification area in one showing.
+constexpr int kMaxTakenBack = 3;
+
+bool AnyMouseButtonDown()
+{
+    return GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0 || GetAsyncKeyState(VK_MBUTTON) < 0;
+}
+
+// A window of the notification area's program that the user does not pick as a window to work in: the windows
+// that host its icons (Wine docks each icon in a window of its own in an X tray, and activates it as the tray
+// embeds it), not the notification area itself nor the desktop.
+bool IsNotificationAreaHelper(HWND window)
+{
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!tray || !window || window == tray || window == GetDesktopWindow() || IsChild(tray, window))
+        return false;
+    DWORD trayProcess = 0;
+    DWORD windowProcess = 0;
+    GetWindowThreadProcessId(tray, &trayProcess);
+    GetWindowThreadProcessId(window, &windowProcess);
+    return trayProcess != 0 && trayProcess == windowProcess;
+}
 
 void RegisterWindowClassOnce(WNDPROC procedure)
 {
@@ -192,6 +220,7 @@ void Win32QuickWindow::Show(std::string_view text)
         ReplaceFieldText(text);
     if (!IsWindowVisible(m_window))
         CentreOnCursorMonitor();
+    m_takenBack = 0;
     ShowWindow(m_window, SW_SHOW);
     SetForegroundWindow(m_window);
     SetFocus(m_field);
@@ -200,8 +229,37 @@ void Win32QuickWindow::Show(std::string_view text)
 
 void Win32QuickWindow::Hide()
 {
-    if (m_window)
-        ShowWindow(m_window, SW_HIDE);
+    if (!m_window)
+        return;
+    KillTimer(m_window, kActivationTimer);
+    ShowWindow(m_window, SW_HIDE);
+}
+
+void Win32QuickWindow::CheckActivationLost()
+{
+    if (!IsWindowVisible(m_window))
+        return;
+    HWND foreground = GetForegroundWindow();
+    if (foreground == m_window && GetActiveWindow() == m_window)
+        return; // active again
+    // No window has the activation yet: it is on its way somewhere.
+    if (!foreground && ++m_activationChecks < kActivationRetries) {
+        SetTimer(m_window, kActivationTimer, kActivationRetryMs, nullptr);
+        return;
+    }
+    // The activation came back to this window, went nowhere, or the notification area took it without a click
+    // while it showed an icon: the user has not moved on, so the window takes it back, a few times a showing at
+    // most.
+    const bool notMovedOn =
+        foreground == m_window || (!m_lostByClick && (!foreground || IsNotificationAreaHelper(foreground)));
+    if (notMovedOn && m_takenBack < kMaxTakenBack) {
+        ++m_takenBack;
+        SetForegroundWindow(m_window);
+        SetActiveWindow(m_window);
+        SetFocus(m_field);
+        return;
+    }
+    m_events.OnQuickFocusLost();
 }
 
 bool Win32QuickWindow::IsVisible() const
@@ -388,12 +446,27 @@ LRESULT Win32QuickWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
-            if (IsWindowVisible(m_window))
-                m_events.OnQuickFocusLost();
+            // Decided once the activation has settled: where it went is often not known yet.
+            if (IsWindowVisible(m_window)) {
+                m_lostByClick = AnyMouseButtonDown();
+                m_activationChecks = 0;
+                PostMessageW(m_window, kActivationLost, 0, 0);
+            }
         } else if (m_field) {
+            KillTimer(m_window, kActivationTimer);
             SetFocus(m_field);
         }
         return 0;
+    case kActivationLost:
+        CheckActivationLost();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kActivationTimer) {
+            KillTimer(m_window, kActivationTimer);
+            CheckActivationLost();
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         Hide();
         return 0;

@@ -57,6 +57,8 @@ private:
     void ReplaceFieldText(std::string_view text);
     void CentreOnCursorMonitor();
     void ReportText();
+    // The activation went elsewhere: hides the window when the user moved on, takes the activation back when not.
+    void CheckActivationLost();
 
     IQuickWindowEvents& m_events;
     const Win32WindowSystem& m_windowSystem;
@@ -74,6 +76,9 @@ private:
     bool m_settingText = false;
     bool m_inComposition = false; // the field handles an input method's composition message
     bool m_fieldChanged = false;  // the field's own text changed while it did
+    bool m_lostByClick = false;   // a mouse button was down when the activation went
+    int m_activationChecks = 0;   // looks at where the activation went since it was lost
+    int m_takenBack = 0;          // activations taken back in this showing
 };
 
 } // namespace Platform

@@ -8,10 +8,16 @@
 #    minimise box;
 #  - an entry typed, added and run starts a test program of ours, which records its arguments and working folder;
 #  - a later start with `--find rec` shows the running copy's quick window with that text, and Enter there starts the
-#    entry the same way; Ctrl+Alt+Space, typed by another program, shows the quick window; Escape hides it;
-#  - a first start with `--find abc` keeps the dialog in the notification area and opens the quick window with abc;
-#  - the icon's popup menu "&Exit", with the entry in no list file, asks first: Cancel stays, No ends the program
-#    and leaves no icon.
+#    entry the same way; Ctrl+Alt+Space, typed by another program, shows the quick window; Escape hides it; opened by
+#    the key again, the letters and Enter typed there start the entry;
+#  - Enter in the quick window on an entry whose program is missing shows the failure box the main dialog's run
+#    button shows; Ctrl+Enter there shows the main dialog, back from the notification area, with the entry selected;
+#  - the icon's popup menu "&Exit", with the entries in no list file, asks first: Cancel stays, No ends the program
+#    and leaves no icon;
+#  - a first start with `--find abc`, as the first program of a new Wine session and again while another program
+#    holds Ctrl+Alt+Space, keeps the dialog in the notification area and opens the quick window with abc, which
+#    still has the keyboard a moment after the icon (and the balloon that tells of the taken key) showed; the taken
+#    key is also logged once.
 # Wine runs in a private prefix made for this run, with the ko_KR.UTF-8 locale (code page 949), window decorations
 # drawn by Wine (a bare Xvfb has no window manager), the crash debugger off, and every wine call under a time-out.
 #
@@ -264,6 +270,75 @@ quick_field_is "" || fail "the key showed the quick window with an old text: $(p
 probe --quick key 27 || fail "Escape could not be sent to the quick window"
 wait_for 15 quick_hidden || fail "Escape did not hide the quick window"
 
+# --- Opened by the key, the quick window starts the entry typed for (the keys typed by another program).
+rm -f "$work/record.txt"
+w 60 "$hotkey_helper" press || fail "the helper could not type Ctrl+Alt+Space"
+wait_for 15 quick_visible || fail "Ctrl+Alt+Space did not show the quick window again"
+probe type rec || fail "the letters could not be typed"
+wait_for 15 quick_field_is rec || fail "the letters typed did not reach the quick window: $(probe --quick window)"
+probe press 13 || fail "Enter could not be typed"
+wait_for 30 test -s "$work/record.txt" || fail "Enter in the quick window opened by the key did not start the entry"
+actual_record=$(tr -d '\r' <"$work/record.txt")
+[ "$actual_record" = "$expected_record" ] || fail "started from the quick window opened by the key, the program recorded:
+$actual_record"
+wait_for 15 quick_hidden || fail "the quick window opened by the key stayed after it started the entry"
+
+# --- An entry whose program cannot start: Enter in the quick window shows the same failure box as the main dialog's
+# run button.
+box_shown() { probe box >/dev/null 2>&1; }
+box_gone() { ! box_shown; }
+close_box() {
+    probe box-ok || fail "the failure box's OK could not be pressed"
+    wait_for 15 box_gone || fail "OK did not close the failure box"
+}
+focus_on() { probe focus | grep -qxF "focus $1"; }
+fill_control() { # id, text: what the field shows (the selected entry's) replaced by the text typed
+    click_control "$1"
+    wait_for 10 focus_on "$1" || fail "a click on field $1 did not give it the keyboard: $(probe focus)"
+    xdotool key --delay 30 End shift+Home BackSpace
+    xdotool type --delay 30 "$2"
+    wait_for 10 field_is "$1" "$2" || fail "field $1 does not hold \"$2\" typed there: $(probe window)"
+}
+fill_control 1000 "$(winpath "$work/missing/gone.exe")"
+fill_control 1001 ""
+fill_control 1012 broken
+click_control 1011
+list_has() { probe list 1010 | grep -qxF "$1"; }
+wait_for 10 list_has broken || fail "Add did not put \"broken\" into the list (it holds: $(probe list 1010))"
+broken_row=$(($(probe list 1010 | grep -nxF broken | cut -d: -f1) - 1))
+read -r left top right bottom < <(probe itemrect 1010 "$broken_row")
+click_at $((left + 20)) $(((top + bottom) / 2))
+wait_for 10 test "$(probe selected 1010)" = broken || fail "a click on \"broken\" did not select it"
+click_control 1007
+wait_for 30 box_shown || fail "running an entry whose program is missing from the main dialog showed no box"
+dialog_failure=$(probe box)
+[ -n "$dialog_failure" ] || fail "the main dialog's failure box says nothing"
+close_box
+(cd "$work/start" && w 60 "$work/app/Quillrun.exe" --find broken) || fail "the start with --find did not end by itself"
+wait_for 15 quick_visible || fail "a start with --find broken did not show the quick window"
+probe --quick key 13 || fail "Enter could not be sent to the quick window"
+wait_for 30 box_shown || fail "Enter on an entry whose program is missing showed no box"
+[ "$(probe box)" = "$dialog_failure" ] || fail "the quick window's failure box reads:
+$(probe box)
+where the main dialog's read:
+$dialog_failure"
+import -window root "$shots/quick-failure-box.png" || true
+close_box
+quick_hidden || fail "the quick window stayed after the failure box"
+! ended || fail "the program ended after a failed start from the quick window"
+
+# --- Ctrl+Enter shows the main dialog, back from the notification area, with the quick window's entry selected.
+minimise
+(cd "$work/start" && w 60 "$work/app/Quillrun.exe" --find rec) || fail "the start with --find did not end by itself"
+wait_for 15 quick_visible || fail "a start with --find rec did not show the quick window"
+probe press 17 13 || fail "Ctrl+Enter could not be typed"
+wait_for 15 window_visible || fail "Ctrl+Enter did not show the main dialog"
+wait_for 15 icon_count_is 0 || fail "the icon stayed after Ctrl+Enter showed the main dialog"
+wait_for 10 test "$(probe selected 1010)" = recorder ||
+    fail "Ctrl+Enter did not select the entry in the main dialog (selected: $(probe selected 1010))"
+field_is 1000 "$tool" || fail "Ctrl+Enter selected the entry but did not show its path: $(probe window)"
+quick_hidden || fail "the quick window stayed after Ctrl+Enter"
+
 # --- The icon's menu: "&Exit", with the entry in no list file, asks first; Cancel stays, No ends the program and
 # leaves no icon.
 minimise
@@ -303,18 +378,61 @@ status=0
 wait "$first" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 
-# --- A first start with --find: the main dialog stays in the notification area and the quick window opens with the
-# text, saying in one line that the list (not saved above) is empty. Whether it is still shown is not asked here:
-# under Wine with a docking tray, the start-up can take the focus from it, which hides it as a focus lost does.
+# --- First starts with --find: the main dialog stays in the notification area, the quick window opens with the text
+# and says in one line that the list (not saved above) is empty, and it is still shown, with the keyboard, a moment
+# after the notification area took the icon (and showed any balloon). The first is the first program of a new Wine
+# session, whose notification area starts beside it; the second starts while another program holds Ctrl+Alt+Space,
+# which is told in one balloon over the icon and one log line.
 quick_opened_with() { probe --quick window 2>/dev/null | grep -qxF "control 1 $1"; }
-w 300 "$work/app/Quillrun.exe" --find abc &
-first=$!
-pids+=("$first")
-wait_for 60 quick_opened_with abc || fail "a first start with --find did not open the quick window: $(probe --quick window)"
-probe --quick window | grep -qxF "control 3 목록에 바로가기가 없습니다." ||
-    fail "the quick window does not say that the list is empty: $(probe --quick window)"
-wait_for 15 icon_count_is 1 || fail "a first start with --find put no icon in the notification area"
-window_hidden || fail "a first start with --find showed the main dialog"
-! ended || fail "a first start with --find ended"
+first_start_with_find() { # then a command to wait for before the moment
+    w 300 "$work/app/Quillrun.exe" --find abc &
+    first=$!
+    pids+=("$first")
+    wait_for 60 quick_opened_with abc || fail "a first start with --find did not open the quick window: $(probe --quick window)"
+    probe --quick window | grep -qxF "control 3 목록에 바로가기가 없습니다." ||
+        fail "the quick window does not say that the list is empty: $(probe --quick window)"
+    wait_for 15 icon_count_is 1 || fail "a first start with --find put no icon in the notification area"
+    window_hidden || fail "a first start with --find showed the main dialog"
+    [ $# -eq 0 ] || "$@"
+    sleep 1 # a moment after the icon came: the quick window must not have been taken from
+    quick_visible || fail "the quick window of a first start with --find went away after it opened"
+    quick_field_is abc || fail "the quick window of a first start lost its text: $(probe --quick window)"
+    [ "$(probe --quick focus)" = $'foreground 1\nfocus 1' ] ||
+        fail "the quick window of a first start does not have the keyboard: $(probe --quick focus)"
+    probe press 35 && probe type d || fail "keys could not be typed"
+    wait_for 15 quick_field_is abcd || fail "keys typed did not reach the quick window of a first start: $(probe --quick window)"
+    ! ended || fail "a first start with --find ended"
+}
+end_wine_session() {
+    timeout 20 "$wineserver" -k 2>/dev/null || true
+    timeout 60 "$wineserver" -w 2>/dev/null || true
+}
+end_wine_session
+first_start_with_find
+end_wine_session
+wait "$first" 2>/dev/null || true
+
+w 330 "$hotkey_helper" keep >"$work/holder.txt" &
+pids+=("$!")
+wait_for 60 grep -q '^Bound' "$work/holder.txt" || fail "the helper could not take the key: $(cat "$work/holder.txt")"
+explorer_windows() { { xdotool search --onlyvisible --classname '^explorer\.exe$' 2>/dev/null || true; } | sort; }
+explorer_windows >"$work/explorer-before.txt"
+# A balloon: a window the notification area's program showed since, wider than an icon.
+balloon_window() {
+    comm -13 "$work/explorer-before.txt" <(explorer_windows) | while read -r id; do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        [ "$WIDTH" -le 48 ] || echo "$id"
+    done | head -1
+}
+balloon_shown() { [ -n "$(balloon_window)" ]; }
+told_of_taken_key() {
+    wait_for 15 balloon_shown || fail "no balloon over the icon told of the key another program holds"
+    import -window root "$shots/first-find-taken-key.png" || true
+}
+first_start_with_find told_of_taken_key
+log="$work/start/Log/Quillrun_$(date +%Y%m%d).err"
+wait_for 15 grep -q "Hotkey Not Bound. Ctrl+Alt+Space: Taken" "$log" ||
+    fail "the key another program holds was not logged: $(cat "$log" 2>/dev/null)"
+[ "$(grep -c "Hotkey Not Bound" "$log")" -eq 1 ] || fail "the taken key was logged more than once: $(cat "$log")"
 
 echo "win32 e2e passed in $((SECONDS - started)) s; screenshots in $shots"

@@ -5,6 +5,8 @@
 //                         a tenth of a second apart), then lets go
 //   hotkey_helper bind    asks for Ctrl+Alt+Space itself and prints how that ended: the state (Bound, Taken,
 //                         Failed, ...) on the first line, the reason on the second (UTF-8)
+//   hotkey_helper keep    asks for Ctrl+Alt+Space, prints how that ended as bind does, and keeps the key until it
+//                         is ended (five minutes at most)
 // Exit status 1 when the keys could not be sent.
 #include "app/CHotkeyBinding.h"
 #include "platform/win32/Win32GlobalHotkey.h"
@@ -73,13 +75,20 @@ int wmain(int argc, wchar_t** argv)
         WaitForKeysUp();
         return 0;
     }
-    if (command == L"bind") {
+    if (command == L"bind" || command == L"keep") {
         Platform::Win32GlobalHotkey hotkey;
         Platform::HotkeyStatus status;
         hotkey.Bind(
             {Platform::Hotkey::kCtrl | Platform::Hotkey::kAlt, "Space"}, [] {},
             [&status](const Platform::HotkeyStatus& settled) { status = settled; });
         std::printf("%s\n%s\n", HotkeyStateName(status.state), status.reason.c_str());
+        std::fflush(stdout);
+        if (command == L"keep") {
+            SetTimer(nullptr, 0, 300000, nullptr);
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0 && message.message != WM_TIMER)
+                DispatchMessageW(&message);
+        }
         return 0;
     }
     return 1;

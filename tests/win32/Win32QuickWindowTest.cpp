@@ -199,6 +199,68 @@ TEST_F(Win32QuickWindowTest, EscapeHidesWithoutStarting)
     EXPECT_THAT(shell.opened, IsEmpty());
 }
 
+// Another top-level window of this thread, shown, for the activation to go to.
+class OtherWindow {
+public:
+    OtherWindow()
+        : m_window(CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr))
+    {}
+    ~OtherWindow() { DestroyWindow(m_window); }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    HWND Handle() const { return m_window; }
+
+private:
+    HWND m_window;
+};
+
+// Handles the thread's messages until `done` holds or none came for a while (the window decides where the
+// activation went once it has settled, and looks again while no window has it).
+template <typename Done> bool DispatchUntil(Done done)
+{
+    int idle = 0;
+    for (int round = 0; round < 1000 && idle < 50 && !done(); ++round) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT) == WAIT_TIMEOUT) {
+            ++idle;
+            continue;
+        }
+        MSG waiting;
+        while (PeekMessageW(&waiting, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&waiting);
+            DispatchMessageW(&waiting);
+        }
+    }
+    return done();
+}
+
+TEST_F(Win32QuickWindowTest, AnotherWindowTakingTheActivationHidesIt)
+{
+    SetList(kEntries);
+    quick.Open("term");
+    ASSERT_TRUE(IsWindowVisible(window));
+    OtherWindow other;
+    ASSERT_TRUE(SetForegroundWindow(other.Handle()));
+    EXPECT_TRUE(DispatchUntil([this] { return !IsWindowVisible(window); }));
+    EXPECT_THAT(shell.opened, IsEmpty());
+}
+
+TEST_F(Win32QuickWindowTest, TheActivationBackBeforeItSettledKeepsItShownWithTheKeyboard)
+{
+    SetList(kEntries);
+    OtherWindow other;
+    quick.Open("term");
+    ASSERT_TRUE(IsWindowVisible(window));
+    ASSERT_EQ(GetActiveWindow(), window);
+    // Taken and given back before the window saw where it went, as a program that takes the activation for a moment.
+    SetForegroundWindow(other.Handle());
+    SetForegroundWindow(window);
+    DispatchUntil([] { return false; });
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetFocus(), field);
+    EXPECT_EQ(TextOf(field), L"term");
+}
+
 TEST_F(Win32QuickWindowTest, NothingToShowSaysSoInOneLineAndEnterDoesNothing)
 {
     quick.Open("");

@@ -11,6 +11,16 @@
 //                       button)
 //   probe answer ID     chooses button ID of the question box (IDYES 6, IDNO 7, IDCANCEL 2)
 //   probe key VK        posts the key down of virtual key VK to the window's text field (its first EDIT)
+//   probe focus         "foreground 1" when the window is the foreground window (else 0), then "focus ID" of the
+//                       control that has the keyboard focus in the window's thread (none: "focus none")
+//   probe selected ID   the text of list box ID's selected item (exit status 1 when none is selected)
+//   probe itemrect ID N the screen rectangle (left top right bottom) of item N of list box ID
+//   probe box           the text of the message box over the program (a "#32770" box titled "Quillrun" with an OK
+//                       button and no No button)
+//   probe box-ok        presses that box's OK button
+//   probe press VK...   presses the keys through SendInput in order and lets them go in the reverse order, as a
+//                       user's chord (17 13: Ctrl+Enter), to whichever window has the keyboard
+//   probe type TEXT     types TEXT through SendInput as the keyboard's characters, to whichever window has it
 // With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보"); with
 // --quick first, at the quick window (title "Quillrun 찾기").
 // Exit status 1 when there is no such window (or control).
@@ -19,6 +29,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +66,24 @@ BOOL CALLBACK FindQuestion(HWND window, LPARAM found)
     return FALSE;
 }
 
+// The program's message box: a dialog of the main window's class and title with an OK button and no No button,
+// and none of the main window's controls.
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || WindowText(window) != L"Quillrun" || !GetDlgItem(window, IDOK) ||
+        GetDlgItem(window, IDNO) || GetDlgItem(window, 1000) || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+bool SendInputs(std::vector<INPUT> inputs)
+{
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -68,6 +97,44 @@ int wmain(int argc, wchar_t** argv)
     if (argc < 2)
         return 1;
     const std::wstring command = argv[1];
+    if (command == L"press" && argc > 2) {
+        std::vector<INPUT> inputs;
+        for (int down = 1; down >= 0; --down)
+            for (int index = 0; index < argc - 2; ++index) {
+                INPUT input = {};
+                input.type = INPUT_KEYBOARD;
+                input.ki.wVk = static_cast<WORD>(_wtoi(argv[down ? 2 + index : argc - 1 - index]));
+                input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+                inputs.push_back(input);
+            }
+        return SendInputs(inputs) ? 0 : 1;
+    }
+    if (command == L"type" && argc > 2) {
+        std::vector<INPUT> inputs;
+        for (const wchar_t* unit = argv[2]; *unit; ++unit)
+            for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+                INPUT input = {};
+                input.type = INPUT_KEYBOARD;
+                input.ki.wScan = *unit;
+                input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+                inputs.push_back(input);
+            }
+        return SendInputs(inputs) ? 0 : 1;
+    }
+    if (command == L"box" || command == L"box-ok") {
+        HWND box = nullptr;
+        EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&box));
+        if (!box)
+            return 1;
+        if (command == L"box") {
+            std::printf("%s\n", Utf8(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+            return 0;
+        }
+        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)))
+                   ? 0
+                   : 1;
+    }
     if (command == L"question" || command == L"answer") {
         HWND box = nullptr;
         EnumWindows(FindQuestion, reinterpret_cast<LPARAM>(&box));
@@ -92,6 +159,37 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"key" && argc > 2) {
         HWND field = FindWindowExW(window, nullptr, L"EDIT", nullptr);
         return field && PostMessageW(field, WM_KEYDOWN, static_cast<WPARAM>(_wtoi(argv[2])), 1) ? 0 : 1;
+    }
+    if (command == L"focus") {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        const bool known = GetGUIThreadInfo(thread, &info) != FALSE;
+        std::printf("foreground %d\n", GetForegroundWindow() == window ? 1 : 0);
+        if (known && info.hwndFocus && (info.hwndFocus == window || IsChild(window, info.hwndFocus)))
+            std::printf("focus %d\n", GetDlgCtrlID(info.hwndFocus));
+        else
+            std::printf("focus none\n");
+        return 0;
+    }
+    if (command == L"selected" && argc > 2) {
+        HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        const LRESULT selected = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+        if (selected == LB_ERR)
+            return 1;
+        std::wstring text(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, selected, 0)) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, selected, reinterpret_cast<LPARAM>(text.data()));
+        std::printf("%s\n", Utf8(text.c_str()).c_str());
+        return 0;
+    }
+    if (command == L"itemrect" && argc > 3) {
+        HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        RECT item{};
+        if (!list || SendMessageW(list, LB_GETITEMRECT, _wtoi(argv[3]), reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+            return 1;
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&item), 2);
+        std::printf("%ld %ld %ld %ld\n", item.left, item.top, item.right, item.bottom);
+        return 0;
     }
     if (command == L"syscommand" && argc > 2)
         return PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(_wtoi(argv[2])), 0) ? 0 : 1;
