@@ -45,10 +45,14 @@ fail() {
     exit 1
 }
 wait_for() { # seconds, command...
-    local limit=$1 i
+    # A deadline on the clock, not a count of tries: a command that itself takes long (a probe under Wine) does not
+    # stretch the wait.
+    local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
     shift
-    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
-    return 1
+    until "$@"; do
+        [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
 }
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 # The record: the path's length plus one (little-endian), the path and a NUL. A length byte of 10 would be read

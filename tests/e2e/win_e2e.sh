@@ -31,51 +31,20 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 shots=${2:-$build/tests/e2e/win32/screenshots}
 
-if [ -z "${QUILLRUN_WIN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_WIN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build" "$shots"
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/preamble.sh"
+. "$here/win_prefix.sh"
 
 quillrun_exe=$build/platform/win32/Quillrun.exe
 record_exe=$build/tests/e2e/win32/quillrun_win_record_args.exe
 probe_exe=$build/tests/e2e/win32/quillrun_win_probe.exe
 hotkey_helper=$build/tests/win32/quillrun_win32_hotkey_helper.exe
-wine=${QUILLRUN_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo wineserver)
-
-fail() { echo "FAIL (win32 e2e): $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
-for file in "$quillrun_exe" "$record_exe" "$probe_exe" "$hotkey_helper" "$wine"; do
+for file in "$quillrun_exe" "$record_exe" "$probe_exe" "$hotkey_helper"; do
     [ -e "$file" ] || fail "missing $file"
 done
-locale -a | grep -qix 'ko_KR\.utf-\?8' || fail "the ko_KR.UTF-8 locale is not generated (Wine would use code page 1252)"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    WINEPREFIX="$work/prefix" timeout 20 "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$shots" "$work/start" "$work/app" "$work/tools dir"
 rm -f "$shots/"*.png
 
-export LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
-# No crash debugger (a crash would wait on its dialog), no .NET or HTML engine installers.
-export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
-
-# Every wine call under a time-out: seconds, then the program and its arguments.
-w() { local limit=$1; shift; timeout -k 5 "$limit" "$wine" "$@"; }
-winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
-wait_for() { # seconds, command...
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
 probe() { w 30 "$probe_exe" "$@" | tr -d '\r'; }
 window_visible() { [ "$(probe window 2>/dev/null | awk '$1 == "visible" { print $2 }')" = "${1:-1}" ]; }
 window_hidden() { window_visible 0; }
@@ -115,25 +84,11 @@ second_start() {
 
 started=$SECONDS
 trayer --edge top --align right --widthtype request --height 24 &
-pids+=("$!")
+track "$!"
 wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
 panel=$(xdotool search --classname "^panel\$" | head -1)
 
-w 180 wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
-cat >"$work/settings.reg" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Decorated"="N"
-
-[HKEY_CURRENT_USER\Software\Wine\WineDbg]
-"ShowCrashDialog"=dword:00000000
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
-"Auto"="1"
-"Debugger"=""
-REG
-w 60 regedit /S "$(winpath "$work/settings.reg")" || fail "the registry settings were not taken"
+make_prefix
 echo "prefix ready after $((SECONDS - started)) s"
 
 cp "$quillrun_exe" "$work/app/Quillrun.exe"
@@ -145,7 +100,7 @@ RECORD_ARGS_OUT=$(winpath "$work/record.txt")
 cd "$work/start"
 w 300 "$work/app/Quillrun.exe" &
 first=$!
-pids+=("$first")
+track "$first"
 wait_for 60 window_visible || fail "the main window did not appear"
 probe window >"$work/window.txt"
 expected_lines=(
@@ -387,7 +342,7 @@ quick_opened_with() { probe --quick window 2>/dev/null | grep -qxF "control 1 $1
 first_start_with_find() { # then a command to wait for before the moment
     w 300 "$work/app/Quillrun.exe" --find abc &
     first=$!
-    pids+=("$first")
+    track "$first"
     wait_for 60 quick_opened_with abc || fail "a first start with --find did not open the quick window: $(probe --quick window)"
     probe --quick window | grep -qxF "control 3 목록에 바로가기가 없습니다." ||
         fail "the quick window does not say that the list is empty: $(probe --quick window)"
@@ -413,7 +368,7 @@ end_wine_session
 wait "$first" 2>/dev/null || true
 
 w 330 "$hotkey_helper" keep >"$work/holder.txt" &
-pids+=("$!")
+track "$!"
 wait_for 60 grep -q '^Bound' "$work/holder.txt" || fail "the helper could not take the key: $(cat "$work/holder.txt")"
 explorer_windows() { { xdotool search --onlyvisible --classname '^explorer\.exe$' 2>/dev/null || true; } | sort; }
 explorer_windows >"$work/explorer-before.txt"
