@@ -275,8 +275,9 @@ bool CAtomicFile::Open(const std::string& path, Target kind)
     return true;
 }
 
-bool CAtomicFile::Commit(std::string_view contents)
+bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeReplace)
 {
+    m_declined = false;
     if (!m_file) {
         m_error = ERROR_INVALID_HANDLE;
         return false;
@@ -290,6 +291,12 @@ bool CAtomicFile::Commit(std::string_view contents)
     m_file = nullptr;
     if (!closed) {
         m_error = LastError();
+        Discard();
+        return false;
+    }
+    if (beforeReplace && !beforeReplace(contents)) {
+        m_error = 0;
+        m_declined = true;
         Discard();
         return false;
     }
@@ -434,8 +441,9 @@ bool CAtomicFile::Open(const std::string& path, Target kind)
     return true;
 }
 
-bool CAtomicFile::Commit(std::string_view contents)
+bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeReplace)
 {
+    m_declined = false;
     if (m_file < 0) {
         m_error = EBADF;
         return false;
@@ -452,6 +460,12 @@ bool CAtomicFile::Commit(std::string_view contents)
         return false;
     }
     m_file = -1;
+    if (beforeReplace && !beforeReplace(contents)) {
+        m_error = 0;
+        m_declined = true;
+        Discard();
+        return false;
+    }
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         m_error = errno;
         Discard();
@@ -468,6 +482,11 @@ bool CAtomicFile::Commit(std::string_view contents)
 }
 
 #endif
+
+bool CAtomicFile::Commit(std::string_view contents)
+{
+    return Commit(contents, {});
+}
 
 std::string CAtomicFile::ErrorText() const
 {

@@ -5,6 +5,7 @@
 // the next replacement in that folder removes it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ public:
     // Writes `contents`, flushes it to disk and puts it in place, with the permissions that Open's target asks
     // for. False, with the old file untouched, when any step fails.
     [[nodiscard]] bool Commit(std::string_view contents);
+    // A last look before the new file goes in place, given the contents written: false keeps the old file.
+    using ReplaceCheck = std::function<bool(std::string_view contents)>;
+    // As Commit, with `beforeReplace` run once the temporary file is written, flushed and closed, immediately
+    // before the rename. When it gives false the temporary file is removed, the old file stays and Declined() is
+    // true (Error() is 0).
+    [[nodiscard]] bool Commit(std::string_view contents, const ReplaceCheck& beforeReplace);
 
     // errno's value on POSIX systems, GetLastError's on Windows.
     int Error() const { return m_error; }
@@ -41,6 +48,8 @@ public:
     std::string ErrorText() const;
     // The size of the file that Open found in place; 0 for a new file.
     size_t ReplacedSize() const { return m_replacedSize; }
+    // True when the last Commit's check refused the replacement.
+    bool Declined() const { return m_declined; }
 
 private:
     void Discard();
@@ -55,6 +64,7 @@ private:
 #endif
     int m_error = 0;
     size_t m_replacedSize = 0;
+    bool m_declined = false;
 };
 
 } // namespace Vorn
