@@ -85,6 +85,11 @@ bool MoveInto(const std::string& file, const std::string& folder)
 
 void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash)
 {
+    if (m_hasBase && hash != m_baseHash) {
+        m_earlierBases.push_front(std::move(m_base));
+        if (m_earlierBases.size() > kEarlierBases)
+            m_earlierBases.pop_back();
+    }
     m_base = std::move(entries);
     m_baseBytes = std::move(bytes);
     m_baseHash = hash;
@@ -102,6 +107,7 @@ void CSharedList::Clear()
 {
     m_path.clear();
     m_base.clear();
+    m_earlierBases.clear();
     m_baseBytes.clear();
     m_baseHash = 0;
     m_hasBase = false;
@@ -147,6 +153,9 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
             ours = std::move(merged);
             outcome.merged = true;
             // What is merged now is the base of the next merge, should this save have to merge again.
+            m_earlierBases.push_front(std::move(m_base));
+            if (m_earlierBases.size() > kEarlierBases)
+                m_earlierBases.pop_back();
             m_base = std::move(theirs);
             m_baseBytes = std::move(found.bytes);
             m_baseHash = found.hash;
@@ -237,10 +246,12 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
         return std::nullopt;
     }
 
-    // The version the copy most likely grew from: of those known here, the one that shares most entries with it.
+    // The version the copy most likely grew from: of those known here, the one that shares most entries with it and,
+    // of those alike, holds fewest that it lacks. The copy's own version tells nothing of what it changed.
     std::vector<std::vector<ShortcutEntry>> candidates;
     if (m_hasBase)
         candidates.push_back(m_base);
+    candidates.insert(candidates.end(), m_earlierBases.begin(), m_earlierBases.end());
     std::vector<std::string> kept;
     if (std::optional<std::string> stored = m_store.Base(m_path))
         kept.push_back(std::move(*stored));
@@ -253,10 +264,15 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
     }
     const std::vector<ShortcutEntry>* base = nullptr;
     size_t mostShared = 0;
+    size_t fewestOther = 0;
     for (const std::vector<ShortcutEntry>& candidate : candidates) {
         const size_t shared = SharedEntryCount(candidate, copy);
-        if (shared > mostShared) {
+        const size_t other = candidate.size() - shared;
+        if (shared == 0 || (other == 0 && shared == copy.size()))
+            continue;
+        if (shared > mostShared || (shared == mostShared && other < fewestOther)) {
             mostShared = shared;
+            fewestOther = other;
             base = &candidate;
         }
     }

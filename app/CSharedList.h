@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,9 +51,10 @@ public:
     // Takes a version of the current list file that another writer left: merged into `ours`. The list replaced
     // is kept in the history when the merge dropped any of its entries.
     TakeOutcome Take(ListFileSnapshot&& theirs, std::vector<ShortcutEntry>& ours);
-    // Merges a sync client's conflict copy of the current list into `ours` (against the kept version that shares
-    // most entries with it, or as additions only), writes the list file, and moves the copy into `conflictFolder`
-    // under a name that is free there. The count of entries that came in; none when the copy could not be read or
+    // Merges a sync client's conflict copy of the current list into `ours` (against the known version that shares
+    // most entries with it and holds fewest it lacks, other than the copy itself: a recent base or a kept one; or as
+    // additions only), writes the list file, and moves the copy into `conflictFolder` under a name that is free
+    // there. The count of entries that came in; none when the copy could not be read or
     // the list not written.
     std::optional<size_t> MergeConflictCopy(const std::string& copyPath, std::vector<ShortcutEntry>& ours,
                                             const std::string& conflictFolder = kConflictFolder);
@@ -71,7 +73,11 @@ private:
 
     CListStore& m_store;
     std::string m_path;
+    // How many bases before the current one are remembered, as the versions a conflict copy may have grown from.
+    static constexpr size_t kEarlierBases = 4;
+
     std::vector<ShortcutEntry> m_base;
+    std::deque<std::vector<ShortcutEntry>> m_earlierBases; // newest first
     std::string m_baseBytes;
     uint64_t m_baseHash = 0;
     bool m_hasBase = false;
