@@ -113,13 +113,16 @@ void CSharedList::Clear()
     m_hasBase = false;
 }
 
-Config::ListFileResult CSharedList::Load(const std::string& path, std::vector<ShortcutEntry>& entries)
+Config::ListFileResult CSharedList::Load(const std::string& path, std::vector<ShortcutEntry>& entries,
+                                         ShortcutEntry* lastRead)
 {
     std::vector<Config::ListFileEntry> read;
     std::string bytes;
     const Config::ListFileResult loaded = Config::LoadListFile(path, read, bytes);
     if (!loaded)
         return loaded;
+    if (lastRead && !read.empty())
+        *lastRead = ShortcutEntry(read.back().Name, read.back().Parameter, read.back().Path, read.back().Folder);
     entries = ShortcutsOfListFile(std::move(read));
     m_path = path;
     const uint64_t hash = Vorn::ContentHash(bytes);

@@ -40,8 +40,10 @@ public:
     };
 
     // Reads the list file at `path` into `entries`, in the list's order, and makes it the current list with what
-    // was read as its base. A failure leaves the current list as it was.
-    [[nodiscard]] Config::ListFileResult Load(const std::string& path, std::vector<ShortcutEntry>& entries);
+    // was read as its base; `lastRead`, when given, gets the entry last in the file. A failure leaves the current
+    // list as it was.
+    [[nodiscard]] Config::ListFileResult Load(const std::string& path, std::vector<ShortcutEntry>& entries,
+                                              ShortcutEntry* lastRead = nullptr);
     // Saves `ours`, the current list after a change made here, to the current list file, merging first what
     // others wrote since the base; `ours` is the list as written then.
     [[nodiscard]] SaveOutcome Save(std::vector<ShortcutEntry>& ours);
