@@ -44,16 +44,6 @@ DiskState ReadDisk(const std::string& path)
     return state;
 }
 
-// The entries of a list file's bytes in the list's order; the parse's status when it refuses them.
-Config::ListFileStatus ParseEntries(const std::string& bytes, std::vector<ShortcutEntry>& entries)
-{
-    std::vector<Config::ListFileEntry> read;
-    const Config::ListFileStatus status = Config::ParseListFile(bytes, read);
-    entries = status == Config::ListFileStatus::Done ? ShortcutsOfListFile(std::move(read))
-                                                     : std::vector<ShortcutEntry>();
-    return status;
-}
-
 // A name in `folder` that nothing stands at yet, made from `name`.
 std::filesystem::path FreeName(const std::filesystem::path& folder, const std::filesystem::path& name)
 {
@@ -143,7 +133,7 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
         }
         if (found.kind == DiskState::Kind::Read && (!m_hasBase || found.hash != m_baseHash)) {
             std::vector<ShortcutEntry> theirs;
-            const Config::ListFileStatus parsed = ParseEntries(found.bytes, theirs);
+            const Config::ListFileStatus parsed = ParseShortcuts(found.bytes, theirs);
             if (parsed != Config::ListFileStatus::Done) {
                 outcome.unreadable = true;
                 outcome.result = {parsed, {}};
@@ -243,7 +233,7 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
     std::string bytes;
     std::vector<ShortcutEntry> copy;
     if (!Vorn::ReadRegularFile(copyPath, Vorn::LinkPolicy::Refuse, Config::kMaxListFileSize, bytes) ||
-        ParseEntries(bytes, copy) != Config::ListFileStatus::Done) {
+        ParseShortcuts(bytes, copy) != Config::ListFileStatus::Done) {
         Vorn::CLogError().Format("CSharedList: the conflict copy %s cannot be read; left where it is",
                                  copyPath.c_str());
         return std::nullopt;
@@ -262,7 +252,7 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
         kept.push_back(std::move(version.bytes));
     for (const std::string& version : kept) {
         std::vector<ShortcutEntry> entries;
-        if (ParseEntries(version, entries) == Config::ListFileStatus::Done)
+        if (ParseShortcuts(version, entries) == Config::ListFileStatus::Done)
             candidates.push_back(std::move(entries));
     }
     const std::vector<ShortcutEntry>* base = nullptr;
