@@ -16,17 +16,14 @@
 
 namespace {
 
-// The list file as it stands on disk at one moment.
+// The list file as it stands on disk at one moment. Its bytes are compared, not hashed: a hash of the whole file
+// costs more than the rest of a save's checks.
 struct DiskState {
     enum class Kind { Missing, Read, Unreadable };
     Kind kind = Kind::Missing;
-    uint64_t hash = 0;
     std::string bytes;
 
-    bool SameAs(const DiskState& other) const
-    {
-        return kind == other.kind && (kind != Kind::Read || hash == other.hash);
-    }
+    bool SameAs(const DiskState& other) const { return kind == other.kind && bytes == other.bytes; }
 };
 
 DiskState ReadDisk(const std::string& path)
@@ -34,7 +31,6 @@ DiskState ReadDisk(const std::string& path)
     DiskState state;
     if (Vorn::ReadRegularFile(path, Vorn::LinkPolicy::Follow, Config::kMaxListFileSize, state.bytes)) {
         state.kind = DiskState::Kind::Read;
-        state.hash = Vorn::ContentHash(state.bytes);
         return state;
     }
     state.bytes.clear();
@@ -73,7 +69,7 @@ bool MoveInto(const std::string& file, const std::string& folder)
 
 } // namespace
 
-void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash)
+void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store)
 {
     if (m_hasBase && hash != m_baseHash) {
         m_earlierBases.push_front(std::move(m_base));
@@ -84,7 +80,8 @@ void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes,
     m_baseBytes = std::move(bytes);
     m_baseHash = hash;
     m_hasBase = true;
-    (void)m_store.SetBase(m_path, m_baseBytes);
+    if (store)
+        (void)m_store.SetBase(m_path, m_baseBytes);
 }
 
 void CSharedList::KeepReplaced()
@@ -131,7 +128,7 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
             outcome.result = {Config::ListFileStatus::Unreadable, {}};
             return outcome;
         }
-        if (found.kind == DiskState::Kind::Read && (!m_hasBase || found.hash != m_baseHash)) {
+        if (found.kind == DiskState::Kind::Read && (!m_hasBase || found.bytes != m_baseBytes)) {
             std::vector<ShortcutEntry> theirs;
             const Config::ListFileStatus parsed = ParseShortcuts(found.bytes, theirs);
             if (parsed != Config::ListFileStatus::Done) {
@@ -139,9 +136,10 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
                 outcome.result = {parsed, {}};
                 return outcome;
             }
-            std::vector<ShortcutEntry> merged =
-                m_hasBase ? MergeLists(m_base, ours, theirs) : MergeAdditions(ours, theirs);
-            if (!MissingEntries(ours, merged).empty())
+            MergeSummary summary;
+            std::vector<ShortcutEntry> merged = m_hasBase ? MergeLists(m_base, ours, theirs, &summary)
+                                                          : MergeAdditions(ours, theirs, &summary);
+            if (summary.oursLost)
                 KeepReplaced();
             ours = std::move(merged);
             outcome.merged = true;
@@ -150,8 +148,8 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
             if (m_earlierBases.size() > kEarlierBases)
                 m_earlierBases.pop_back();
             m_base = std::move(theirs);
-            m_baseBytes = std::move(found.bytes);
-            m_baseHash = found.hash;
+            m_baseBytes = found.bytes;
+            m_baseHash = Vorn::ContentHash(m_baseBytes);
             m_hasBase = true;
         }
 
@@ -207,17 +205,19 @@ CSharedList::TakeOutcome CSharedList::Take(ListFileSnapshot&& theirs, std::vecto
     if (m_path.empty() || (m_hasBase && theirs.hash == m_baseHash))
         return outcome;
     std::vector<ShortcutEntry> theirEntries = ShortcutsOfListFile(std::move(theirs.entries));
-    std::vector<ShortcutEntry> merged =
-        m_hasBase ? MergeLists(m_base, ours, theirEntries) : MergeAdditions(ours, theirEntries);
-    if (!MissingEntries(ours, merged).empty()) {
+    MergeSummary summary;
+    std::vector<ShortcutEntry> merged = m_hasBase ? MergeLists(m_base, ours, theirEntries, &summary)
+                                                  : MergeAdditions(ours, theirEntries, &summary);
+    if (summary.oursLost) {
         KeepReplaced();
         outcome.kept = true;
     }
     const size_t before = ours.size();
-    outcome.changed = !SameEntries(ours, merged);
+    outcome.changed = !summary.sameAsOurs;
     ours = std::move(merged);
-    const bool fileHoldsAll = SameEntries(ours, theirEntries);
-    SetBase(std::move(theirEntries), std::move(theirs.bytes), theirs.hash);
+    const bool fileHoldsAll = summary.sameAsTheirs;
+    // The file holds this base, and a load stores it: writing it here would only slow the view's update.
+    SetBase(std::move(theirEntries), std::move(theirs.bytes), theirs.hash, false);
     Vorn::CLogInfo().Format("CSharedList: merged a change of %s made elsewhere: %zu entries before, %zu after",
                             m_path.c_str(), before, ours.size());
     if (!fileHoldsAll)

@@ -70,7 +70,8 @@ public:
     void SetBeforeLastCheck(std::function<void()> hook) { m_beforeLastCheck = std::move(hook); }
 
 private:
-    void SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash);
+    // Makes these the base; `store` keeps them in the store as well.
+    void SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store = true);
     void KeepReplaced();
 
     CListStore& m_store;

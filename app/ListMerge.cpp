@@ -32,37 +32,39 @@ uint32_t MergedCount(int64_t b, int64_t o, int64_t t)
     return static_cast<uint32_t>(std::max<int64_t>(merged, 0));
 }
 
-// Ours' entries up to the count the tally leaves for their value, then theirs' up to what is still left, each
-// taken from the count; the additions go into ours' order after ours' entries of names that sort alike.
+// Ours' entries up to the count that `wanted` gives their value, then theirs' up to what is still left; the
+// additions go into ours' order after ours' entries of names that sort alike.
 template <class Wanted>
 std::vector<ShortcutEntry> Collect(CEntryTally& tally, std::span<const ShortcutEntry> ours,
-                                   std::span<const ShortcutEntry> theirs, Wanted wanted)
+                                   std::span<const ShortcutEntry> theirs, Wanted wanted, MergeSummary* summary)
 {
-    // The counts' first slot, the base's, is spent as what is still to be taken of each value.
-    for (const std::span<const ShortcutEntry> side : {ours, theirs})
-        for (const ShortcutEntry& entry : side) {
-            CEntryTally::Counts& counts = tally.At(entry);
-            if (counts[kOurs] != UINT32_MAX) {
-                counts[kBase] = wanted(counts);
-                counts[kOurs] = UINT32_MAX; // worked out
-            }
-        }
+    MergeSummary seen;
+    // The base's count, read by `wanted`, is then spent as what is still to be taken of each value.
+    tally.ForEachValue([&](CEntryTally::Counts& counts) {
+        const uint32_t merged = wanted(counts);
+        seen.oursLost = seen.oursLost || merged < counts[kOurs];
+        seen.sameAsOurs = seen.sameAsOurs && merged == counts[kOurs];
+        seen.sameAsTheirs = seen.sameAsTheirs && merged == counts[kTheirs];
+        counts[kBase] = merged;
+    });
+    if (summary)
+        *summary = seen;
 
     std::vector<ShortcutEntry> kept;
     kept.reserve(ours.size());
-    for (const ShortcutEntry& entry : ours) {
-        uint32_t& left = tally.At(entry)[kBase];
+    for (size_t i = 0; i < ours.size(); ++i) {
+        uint32_t& left = tally.At(kOurs, i)[kBase];
         if (left > 0) {
             --left;
-            kept.push_back(entry);
+            kept.push_back(ours[i]);
         }
     }
     std::vector<ShortcutEntry> added;
-    for (const ShortcutEntry& entry : theirs) {
-        uint32_t& left = tally.At(entry)[kBase];
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        uint32_t& left = tally.At(kTheirs, i)[kBase];
         if (left > 0) {
             --left;
-            added.push_back(entry);
+            added.push_back(theirs[i]);
         }
     }
     SortShortcuts(kept);
@@ -82,24 +84,27 @@ std::vector<ShortcutEntry> Collect(CEntryTally& tally, std::span<const ShortcutE
 } // namespace
 
 std::vector<ShortcutEntry> MergeLists(std::span<const ShortcutEntry> base, std::span<const ShortcutEntry> ours,
-                                      std::span<const ShortcutEntry> theirs)
+                                      std::span<const ShortcutEntry> theirs, MergeSummary* summary)
 {
     CEntryTally tally(ours.size() + theirs.size() / 8 + 16);
     tally.Add(base, kBase);
     tally.Add(ours, kOurs);
     tally.Add(theirs, kTheirs);
-    return Collect(tally, ours, theirs, [](const CEntryTally::Counts& counts) {
-        return MergedCount(counts[kBase], counts[kOurs], counts[kTheirs]);
-    });
+    return Collect(
+        tally, ours, theirs,
+        [](const CEntryTally::Counts& counts) { return MergedCount(counts[kBase], counts[kOurs], counts[kTheirs]); },
+        summary);
 }
 
-std::vector<ShortcutEntry> MergeAdditions(std::span<const ShortcutEntry> ours, std::span<const ShortcutEntry> theirs)
+std::vector<ShortcutEntry> MergeAdditions(std::span<const ShortcutEntry> ours, std::span<const ShortcutEntry> theirs,
+                                          MergeSummary* summary)
 {
     CEntryTally tally(ours.size() + theirs.size() / 8 + 16);
     tally.Add(ours, kOurs);
     tally.Add(theirs, kTheirs);
-    return Collect(tally, ours, theirs,
-                   [](const CEntryTally::Counts& counts) { return std::max(counts[kOurs], counts[kTheirs]); });
+    return Collect(
+        tally, ours, theirs,
+        [](const CEntryTally::Counts& counts) { return std::max(counts[kOurs], counts[kTheirs]); }, summary);
 }
 
 std::vector<ShortcutEntry> MissingEntries(std::span<const ShortcutEntry> version,
@@ -109,12 +114,12 @@ std::vector<ShortcutEntry> MissingEntries(std::span<const ShortcutEntry> version
     tally.Add(current, kOurs);
     tally.Add(version, kTheirs);
     std::vector<ShortcutEntry> missing;
-    for (const ShortcutEntry& entry : version) {
-        uint32_t& held = tally.At(entry)[kOurs];
+    for (size_t i = 0; i < version.size(); ++i) {
+        uint32_t& held = tally.At(kTheirs, i)[kOurs];
         if (held > 0)
             --held;
         else
-            missing.push_back(entry);
+            missing.push_back(version[i]);
     }
     return missing;
 }

@@ -11,16 +11,24 @@
 #include <span>
 #include <vector>
 
+// What a merge did, for callers that act on it without comparing the lists again.
+struct MergeSummary {
+    bool oursLost = false;    // the result lacks an entry that ours held
+    bool sameAsOurs = true;   // the result holds what ours held, as often
+    bool sameAsTheirs = true; // the result holds what theirs held, as often
+};
+
 // The three-way merge of `ours` and `theirs`, both made from `base`: for each value, held b times in the base, o in
 // ours and t in theirs, the result holds it o times when o = t or t = b, t times when o = b, the larger when both
 // grew, the smaller when both shrank, else b + (o - b) + (t - b) times. So what either side added is kept, what one
 // side removed and the other left alone goes, and the same change on both sides counts once.
 std::vector<ShortcutEntry> MergeLists(std::span<const ShortcutEntry> base, std::span<const ShortcutEntry> ours,
-                                      std::span<const ShortcutEntry> theirs);
+                                      std::span<const ShortcutEntry> theirs, MergeSummary* summary = nullptr);
 
 // The merge when no base is known: ours, with each value that theirs holds more often than ours added as often
 // as it is missing. Nothing is removed.
-std::vector<ShortcutEntry> MergeAdditions(std::span<const ShortcutEntry> ours, std::span<const ShortcutEntry> theirs);
+std::vector<ShortcutEntry> MergeAdditions(std::span<const ShortcutEntry> ours, std::span<const ShortcutEntry> theirs,
+                                          MergeSummary* summary = nullptr);
 
 // The entries of `version` that `current` lacks, counting duplicates, in `version`'s order.
 std::vector<ShortcutEntry> MissingEntries(std::span<const ShortcutEntry> version,

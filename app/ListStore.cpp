@@ -83,10 +83,13 @@ std::optional<KeptListVersion> ReadKept(const std::string& file, const std::stri
     return version;
 }
 
-bool WriteKept(const std::string& folder, const std::string& file, const std::string& contents)
+// A base is written after every change of the list, and one lost in a crash is missed by nothing but a merge of a
+// conflict copy after it: it is not waited on. A kept version is.
+bool WriteKept(const std::string& folder, const std::string& file, const std::string& contents, bool flush)
 {
     Vorn::EnsureDirectory(folder);
     Vorn::CAtomicFile out;
+    out.SetFlush(flush);
     if (out.Open(file, Vorn::CAtomicFile::Target::OwnFile) && out.Commit(contents))
         return true;
     Vorn::CLogError().Format("CListStore: cannot write %s. %s", file.c_str(), out.ErrorText().c_str());
@@ -118,7 +121,7 @@ std::optional<std::string> CListStore::Base(const std::string& listPath) const
 bool CListStore::SetBase(const std::string& listPath, std::string_view bytes)
 {
     return WriteKept(m_folder, FileStem(listPath) + std::string(kBaseSuffix),
-                     Encode(Vorn::AbsolutePath(listPath), m_clock(), bytes));
+                     Encode(Vorn::AbsolutePath(listPath), m_clock(), bytes), false);
 }
 
 std::vector<uint64_t> CListStore::VersionNumbers(const std::string& stem) const
@@ -149,7 +152,7 @@ bool CListStore::KeepVersion(const std::string& listPath, std::string_view bytes
     std::vector<uint64_t> numbers = VersionNumbers(stem);
     const uint64_t next = numbers.empty() ? 1 : numbers.back() + 1;
     if (!WriteKept(m_folder, stem + '.' + std::to_string(next) + std::string(kVersionSuffix),
-                   Encode(Vorn::AbsolutePath(listPath), m_clock(), bytes)))
+                   Encode(Vorn::AbsolutePath(listPath), m_clock(), bytes), true))
         return false;
     numbers.push_back(next);
     for (size_t i = 0; i + kHistoryLength < numbers.size(); ++i) {

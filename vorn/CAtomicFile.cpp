@@ -282,7 +282,7 @@ bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeRe
         m_error = ERROR_INVALID_HANDLE;
         return false;
     }
-    if (!WriteAll(m_file, contents) || !FlushFileBuffers(m_file)) {
+    if (!WriteAll(m_file, contents) || (m_flush && !FlushFileBuffers(m_file))) {
         m_error = LastError();
         Discard();
         return false;
@@ -307,7 +307,8 @@ bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeRe
     const std::wstring temporary = Utf8ToUtf16(m_temporary);
     if ((m_replaceByName || !ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                           nullptr, nullptr)) &&
-        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | (m_flush ? MOVEFILE_WRITE_THROUGH : 0))) {
         m_error = LastError();
         Discard();
         return false;
@@ -448,7 +449,7 @@ bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeRe
         m_error = EBADF;
         return false;
     }
-    if (!WriteAll(m_file, contents) || ::fsync(m_file) != 0) {
+    if (!WriteAll(m_file, contents) || (m_flush && ::fsync(m_file) != 0)) {
         m_error = errno;
         Discard();
         return false;
@@ -472,6 +473,8 @@ bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeRe
         return false;
     }
     m_temporary.clear();
+    if (!m_flush)
+        return true;
     // The rename itself is on disk once the folder is.
     const int folder = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -42,6 +42,10 @@ public:
     // true (Error() is 0).
     [[nodiscard]] bool Commit(std::string_view contents, const ReplaceCheck& beforeReplace);
 
+    // Whether Commit waits for the contents to reach the disk (the default). A file the program can do without,
+    // as a cache, is not waited on: a crash may then leave the old file, the new one, or (rarely) an empty one.
+    void SetFlush(bool flush) { m_flush = flush; }
+
     // errno's value on POSIX systems, GetLastError's on Windows.
     int Error() const { return m_error; }
     // The system's text for Error(); empty when there is no error.
@@ -65,6 +69,7 @@ private:
     int m_error = 0;
     size_t m_replacedSize = 0;
     bool m_declined = false;
+    bool m_flush = true;
 };
 
 } // namespace Vorn

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A count of entries by their four values in up to three lists at once, hashed, so that comparing lists of many
-// thousand entries takes time in proportion to their length.
+// thousand entries takes time in proportion to their length. Each entry is hashed once.
 #pragma once
 
 #include "app/ShortcutEntry.h"
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace detail {
 
@@ -22,8 +23,15 @@ public:
 
     // Counts each of `entries` for list `list` (0 to kLists - 1). The entries must outlive the tally.
     void Add(std::span<const ShortcutEntry> entries, size_t list);
-    // The counts of the value of `entry`, which must have been added.
-    Counts& At(const ShortcutEntry& entry);
+    // The counts of the value of the entry at `position` of what was added as list `list`.
+    Counts& At(size_t list, size_t position);
+
+    // Calls `visit(counts)` once for each value.
+    template <class Visit> void ForEachValue(Visit visit)
+    {
+        for (auto& [key, counts] : m_counts)
+            visit(counts);
+    }
 
 private:
     struct Key {
@@ -37,9 +45,11 @@ private:
         bool operator()(const Key& a, const Key& b) const;
     };
 
-    static Key KeyOf(const ShortcutEntry& entry);
+    static size_t HashOf(const ShortcutEntry& entry);
 
     std::unordered_map<Key, Counts, KeyHash, KeyEqual> m_counts;
+    // Where each added entry's counts are, by list and position.
+    std::array<std::vector<Counts*>, kLists> m_slots;
 };
 
 } // namespace detail
