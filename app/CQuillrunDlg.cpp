@@ -627,8 +627,8 @@ void CQuillrunDlg::RefreshKeepingSelection(const std::optional<ShortcutEntry>& s
     if (!selected)
         return;
     const auto same = std::find_if(m_entries.begin(), m_entries.end(), [&](const ShortcutEntry& entry) {
-        return entry.Name == selected->Name && entry.Path == selected->Path &&
-               entry.Parameter == selected->Parameter && entry.Folder == selected->Folder;
+        return entry.Name == selected->Name && entry.Path == selected->Path && entry.Parameter == selected->Parameter &&
+               entry.Folder == selected->Folder;
     });
     if (same != m_entries.end())
         m_listBox.SetCurSel(static_cast<int>(same - m_entries.begin()));

@@ -46,8 +46,8 @@ std::filesystem::path FreeName(const std::filesystem::path& folder, const std::f
     std::filesystem::path candidate = folder / name;
     std::error_code error;
     for (int number = 1; std::filesystem::exists(std::filesystem::symlink_status(candidate, error)); ++number)
-        candidate = folder / (name.u8string() + u8"." + std::u8string(reinterpret_cast<const char8_t*>(
-                                                            std::to_string(number).c_str())));
+        candidate = folder / (name.u8string() + u8"." +
+                              std::u8string(reinterpret_cast<const char8_t*>(std::to_string(number).c_str())));
     return candidate;
 }
 
@@ -137,8 +137,8 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
                 return outcome;
             }
             MergeSummary summary;
-            std::vector<ShortcutEntry> merged = m_hasBase ? MergeLists(m_base, ours, theirs, &summary)
-                                                          : MergeAdditions(ours, theirs, &summary);
+            std::vector<ShortcutEntry> merged =
+                m_hasBase ? MergeLists(m_base, ours, theirs, &summary) : MergeAdditions(ours, theirs, &summary);
             if (summary.oursLost)
                 KeepReplaced();
             ours = std::move(merged);
@@ -206,8 +206,8 @@ CSharedList::TakeOutcome CSharedList::Take(ListFileSnapshot&& theirs, std::vecto
         return outcome;
     std::vector<ShortcutEntry> theirEntries = ShortcutsOfListFile(std::move(theirs.entries));
     MergeSummary summary;
-    std::vector<ShortcutEntry> merged = m_hasBase ? MergeLists(m_base, ours, theirEntries, &summary)
-                                                  : MergeAdditions(ours, theirEntries, &summary);
+    std::vector<ShortcutEntry> merged =
+        m_hasBase ? MergeLists(m_base, ours, theirEntries, &summary) : MergeAdditions(ours, theirEntries, &summary);
     if (summary.oursLost) {
         KeepReplaced();
         outcome.kept = true;
@@ -277,8 +277,8 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
         ours = before;
         return std::nullopt;
     }
-    Vorn::CLogInfo().Format("CSharedList: merged the conflict copy %s into %s: %zu entries came in",
-                            copyPath.c_str(), m_path.c_str(), cameIn);
+    Vorn::CLogInfo().Format("CSharedList: merged the conflict copy %s into %s: %zu entries came in", copyPath.c_str(),
+                            m_path.c_str(), cameIn);
     if (!MoveInto(copyPath, conflictFolder))
         Vorn::CLogError().Format("CSharedList: the conflict copy %s could not be moved to %s", copyPath.c_str(),
                                  conflictFolder.c_str());

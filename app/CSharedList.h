@@ -34,8 +34,8 @@ public:
         explicit operator bool() const { return static_cast<bool>(result); }
     };
     struct TakeOutcome {
-        bool changed = false; // the list shown changed
-        bool kept = false;    // the list replaced lost entries: it was kept in the history
+        bool changed = false;               // the list shown changed
+        bool kept = false;                  // the list replaced lost entries: it was kept in the history
         std::optional<SaveOutcome> rewrite; // the merge held more than the file: it was written back
     };
 

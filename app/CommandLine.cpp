@@ -18,7 +18,8 @@ constexpr std::string_view kOptionRun = "--run";
 constexpr std::string_view kOptionFind = "--find";
 constexpr std::string_view kOptionMatch = "--match";
 constexpr std::string_view kOptionRestore = "--restore";
-constexpr const char* kOneAction = "--find, --run, --list, --match, --history and --restore are given once, and not together";
+constexpr const char* kOneAction =
+    "--find, --run, --list, --match, --history and --restore are given once, and not together";
 
 constexpr const char* kHelpBody =
     "Keep a list of named shortcuts to programs and start them.\n"

@@ -24,13 +24,13 @@ struct CommandLine {
     Action action = Action::Dialog;
     // --desktop: started from the desktop entry, so the program works in a folder of its own.
     bool desktopStart = false;
-    std::string runName;   // --run
-    std::string matchText; // --match
+    std::string runName;      // --run
+    std::string matchText;    // --match
     size_t restoreNumber = 0; // --restore, from 1
-    std::string listFile;  // --file: the list that --run, --list, --match, --history and --restore use instead of the
-                           // record's
-    std::string findText;  // --find: the quick window's text; may be empty
-    std::string error;     // for UsageError, one line without the program's name
+    std::string listFile; // --file: the list that --run, --list, --match, --history and --restore use instead of the
+                          // record's
+    std::string findText; // --find: the quick window's text; may be empty
+    std::string error;    // for UsageError, one line without the program's name
 };
 
 // The exit status of a usage error, as GNU programs give it.

@@ -75,8 +75,7 @@ std::vector<ShortcutEntry> Collect(CEntryTally& tally, std::span<const ShortcutE
     merged.reserve(kept.size() + added.size());
     // std::merge takes from the first range first among equals.
     std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
-               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-               std::back_inserter(merged),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
                [](const ShortcutEntry& a, const ShortcutEntry& b) { return CompareNames(a.Name, b.Name) < 0; });
     return merged;
 }
@@ -103,8 +102,8 @@ std::vector<ShortcutEntry> MergeAdditions(std::span<const ShortcutEntry> ours, s
     tally.Add(ours, kOurs);
     tally.Add(theirs, kTheirs);
     return Collect(
-        tally, ours, theirs,
-        [](const CEntryTally::Counts& counts) { return std::max(counts[kOurs], counts[kTheirs]); }, summary);
+        tally, ours, theirs, [](const CEntryTally::Counts& counts) { return std::max(counts[kOurs], counts[kTheirs]); },
+        summary);
 }
 
 std::vector<ShortcutEntry> MissingEntries(std::span<const ShortcutEntry> version,

@@ -78,8 +78,7 @@ std::optional<KeptListVersion> ReadKept(const std::string& file, const std::stri
     if (read == Vorn::OwnFileRead::Read)
         version = Decode(text, listPath);
     if (!version)
-        Vorn::CLogInfo().Format("CListStore: %s is not a kept list of %s, passed over", file.c_str(),
-                                   listPath.c_str());
+        Vorn::CLogInfo().Format("CListStore: %s is not a kept list of %s, passed over", file.c_str(), listPath.c_str());
     return version;
 }
 
@@ -135,8 +134,7 @@ std::vector<uint64_t> CListStore::VersionNumbers(const std::string& stem) const
         const std::string_view name(reinterpret_cast<const char*>(name8.data()), name8.size());
         if (!name.starts_with(prefix) || !name.ends_with(kVersionSuffix))
             continue;
-        const std::string_view digits =
-            name.substr(prefix.size(), name.size() - prefix.size() - kVersionSuffix.size());
+        const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - kVersionSuffix.size());
         uint64_t number = 0;
         const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (failed == std::errc() && stop == digits.data() + digits.size())

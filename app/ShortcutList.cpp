@@ -77,7 +77,7 @@ Config::ListFileStatus ParseShortcuts(const std::string& bytes, std::vector<Shor
 {
     std::vector<Config::ListFileEntry> read;
     const Config::ListFileStatus status = Config::ParseListFile(bytes, read);
-    entries = status == Config::ListFileStatus::Done ? ShortcutsOfListFile(std::move(read))
-                                                     : std::vector<ShortcutEntry>();
+    entries =
+        status == Config::ListFileStatus::Done ? ShortcutsOfListFile(std::move(read)) : std::vector<ShortcutEntry>();
     return status;
 }

@@ -185,7 +185,12 @@ int main(int argc, char** argv)
     for (const int64_t size : {1000, 10000}) {
         for (auto* benchmark : {benchmark::RegisterBenchmark("BM_SharedSave", BM_SharedSave),
                                 benchmark::RegisterBenchmark("BM_WriteFsyncRename", BM_WriteFsyncRename)})
-            benchmark->Arg(size)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly();
+            benchmark->Arg(size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(0.2)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly();
     }
     benchmark::RegisterBenchmark("BM_TakeOneChange", BM_TakeOneChange)
         ->Arg(10000)

@@ -5,8 +5,8 @@
 #include "config/ListFile.h"
 #include "config/ListFileReader.h"
 #include "tests/fake/FakePort.h"
-#include "vorn/ContentHash.h"
 #include "tests/unit/NativePath.h"
+#include "vorn/ContentHash.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -813,7 +813,8 @@ protected:
         m_list = (m_folder / "list.xml").string();
         DialogTest::SetUp();
         dialog.SetListChangedHandler([this] { ++m_listChanges; });
-        Write({{"alpha", "", "/bin/alpha", "/bin"}, {"beta", "", "/bin/beta", "/bin"}, {"gamma", "", "/bin/gamma", ""}});
+        Write(
+            {{"alpha", "", "/bin/alpha", "/bin"}, {"beta", "", "/bin/beta", "/bin"}, {"gamma", "", "/bin/gamma", ""}});
         dialog.SetListFileWatch(&m_watch);
         dialog.LoadConfig(m_list);
         ASSERT_EQ(Names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
@@ -870,9 +871,8 @@ TEST_F(SharedListDialogTest, AChangeFromElsewhereIsMergedKeepingTheFieldsAndTheS
     window->Type(kIdName, "being typed");
     window->Type(kIdPath, "/half/a/pa");
     // Elsewhere alpha was removed and an entry that sorts first was added.
-    dialog.OnListFileChanged(WrittenElsewhere({{"aardvark", "", "/bin/aardvark", ""},
-                                               {"beta", "", "/bin/beta", "/bin"},
-                                               {"gamma", "", "/bin/gamma", ""}}));
+    dialog.OnListFileChanged(WrittenElsewhere(
+        {{"aardvark", "", "/bin/aardvark", ""}, {"beta", "", "/bin/beta", "/bin"}, {"gamma", "", "/bin/gamma", ""}}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"aardvark", "beta", "gamma"}));
     EXPECT_EQ(window->ListStrings(kIdShortcutList), (std::vector<std::string>{"aardvark", "beta", "gamma"}));
     EXPECT_EQ(window->GetListSelection(kIdShortcutList), 1) << "beta stays selected";

@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RestoreZero", {"--restore", "0"}, Action::UsageError, false, "", "", "1, 2, ..."},
         ParseCase{"RestoreNotANumber", {"--restore", "2x"}, Action::UsageError, false, "", "", "1, 2, ..."},
         ParseCase{"RestoreWithoutNumber", {"--restore"}, Action::UsageError, false, "", "", "requires an argument"},
-        ParseCase{"HistoryAndRestore", {"--history", "--restore", "1"}, Action::UsageError, false, "", "", "not together"},
+        ParseCase{
+            "HistoryAndRestore", {"--history", "--restore", "1"}, Action::UsageError, false, "", "", "not together"},
         ParseCase{"FindText", {"--find", "크롬 rec"}, Action::Find, false, "", "", "", "크롬 rec"},
         ParseCase{"FindJoinedText", {"--find=-x"}, Action::Find, false, "", "", "", "-x"},
         ParseCase{"FindBeforeAnOption", {"--find", "--desktop"}, Action::Find, true, "", "", ""},
@@ -105,9 +106,8 @@ TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
 {
     const std::string help = HelpText("Quillrun");
     EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
-    for (const char* option :
-         {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--match TEXT", "--history", "--restore N",
-          "--file LIST", "--help", "--version"})
+    for (const char* option : {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--match TEXT", "--history",
+                               "--restore N", "--file LIST", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
     EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");

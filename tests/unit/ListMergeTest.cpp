@@ -62,13 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"ChangedTheSameOnBoth", L({"a", "b"}), L({"a'", "b"}), L({"a'", "b"}), {"a'", "b"}},
         MergeCase{"ChangedDifferentlyGivesBoth", L({"a", "b"}), L({"a'", "b"}), L({"a\"", "b"}), {"a'", "a\"", "b"}},
         MergeCase{"DuplicateAddedOnOneSide", L({"a"}), L({"a", "a"}), L({"a"}), {"a", "a"}},
-        MergeCase{"DuplicateAddedOnBothSidesCountsTheLarger", L({"a"}), L({"a", "a"}), L({"a", "a", "a"}),
-                  {"a", "a", "a"}},
+        MergeCase{
+            "DuplicateAddedOnBothSidesCountsTheLarger", L({"a"}), L({"a", "a"}), L({"a", "a", "a"}), {"a", "a", "a"}},
         MergeCase{"OneOfTwoDuplicatesRemovedOnTheirs", L({"a", "a"}), L({"a", "a"}), L({"a"}), {"a"}},
         MergeCase{"DuplicatesShrankOnBothCountsTheSmaller", L({"a", "a", "a"}), L({"a", "a"}), L({"a"}), {"a"}},
         MergeCase{"DuplicateGrewOnOursShrankOnTheirs", L({"a", "a"}), L({"a", "a", "a"}), L({"a"}), {"a", "a"}},
         MergeCase{"EverythingRemovedOnTheirs", L({"a", "b"}), L({"a", "b"}), L({}), {}},
-        MergeCase{"ChangesOnBothOfDifferentEntries", L({"a", "b", "c"}), L({"a'", "b", "c"}), L({"a", "c", "d"}),
+        MergeCase{"ChangesOnBothOfDifferentEntries",
+                  L({"a", "b", "c"}),
+                  L({"a'", "b", "c"}),
+                  L({"a", "c", "d"}),
                   {"a'", "c", "d"}}),
     [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
@@ -85,9 +88,9 @@ TEST(ListMerge, AmongNamesThatSortAlikeOursComeFirst)
 TEST(ListMerge, AWholeValueDiffersInAnyOfItsFourTexts)
 {
     const ShortcutEntry entry("n", "p", "/x", "/f");
-    for (const ShortcutEntry& other : {ShortcutEntry("N", "p", "/x", "/f"), ShortcutEntry("n", "q", "/x", "/f"),
-                                       ShortcutEntry("n", "p", "/y", "/f"), ShortcutEntry("n", "p", "/x", "/g"),
-                                       ShortcutEntry("n", "", "p/x", "/f")}) {
+    for (const ShortcutEntry& other :
+         {ShortcutEntry("N", "p", "/x", "/f"), ShortcutEntry("n", "q", "/x", "/f"), ShortcutEntry("n", "p", "/y", "/f"),
+          ShortcutEntry("n", "p", "/x", "/g"), ShortcutEntry("n", "", "p/x", "/f")}) {
         const std::vector<ShortcutEntry> ours = {entry};
         const std::vector<ShortcutEntry> theirs = {other};
         EXPECT_EQ(MergeLists({}, ours, theirs).size(), 2u) << other.Name << other.Parameter << other.Path;

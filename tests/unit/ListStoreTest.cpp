@@ -27,7 +27,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    CListStore Store() { return CListStore((m_folder / "kept").string(), [this] { return m_now; }); }
+    CListStore Store()
+    {
+        return CListStore((m_folder / "kept").string(), [this] { return m_now; });
+    }
     // The one kept file whose name ends in `suffix`.
     fs::path KeptFile(const std::string& suffix) const
     {
@@ -108,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NotOurs", [](const fs::path& file) { Rewrite(file, "<?xml version=\"1.0\"?>\n<ShortCutList/>"); }},
         DamageCase{"BadNumbers", [](const fs::path& file) { Rewrite(file, "Quillrun kept list 1\nx 1 2\nab"); }},
         DamageCase{"AnotherListsPath",
-                   [](const fs::path& file) { Rewrite(file, "Quillrun kept list 1\n1 6 2\n/other" "ab"); }},
+                   [](const fs::path& file) {
+                       Rewrite(file, "Quillrun kept list 1\n1 6 2\n/other"
+                                     "ab");
+                   }},
         DamageCase{"SymbolicLink",
                    [](const fs::path& file) {
                        const fs::path real = file.string() + ".real";
