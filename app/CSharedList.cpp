@@ -170,7 +170,8 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
             return outcome;
         outcome.after = ours.size();
         const uint64_t hash = Vorn::ContentHash(written);
-        SetBase(ours, std::move(written), hash);
+        // Kept in memory only: while this copy runs the base is here, and the next load stores the file's.
+        SetBase(ours, std::move(written), hash, false);
         if (outcome.merged)
             Vorn::CLogInfo().Format("CSharedList: the save of %s merged a change made elsewhere: %zu entries before, "
                                     "%zu after",

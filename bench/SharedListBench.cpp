@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A shared list's costs: a save of one change with its checks (read and hash the file, write, read and hash again
 // just before the rename, keep the base) next to the same bytes put in place with one write, one fsync and a
-// rename, at 1,000 and 10,000 entries; and a change of one entry made elsewhere taken into a 10,000-entry list,
+// rename, and next to the program's plain save of the same change (Config::SaveListFile), at 1,000 and 10,000
+// entries; and a change of one entry made elsewhere taken into a 10,000-entry list,
 // from the watch's snapshot to the refreshed list, through the dialog over the tests' recording fake port.
 // Goals: the save within 2x of its floor; the change within 30 ms.
 #include "app/CQuillrunDlg.h"
@@ -76,6 +77,21 @@ void BM_SharedSave(benchmark::State& state)
         Toggle(entries);
         state.ResumeTiming();
         if (!shared.Save(entries))
+            state.SkipWithError("the save failed");
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(path));
+}
+
+// The same change saved as the program saves a list without checks (Config::SaveListFile), for what the checks add.
+void BM_PlainSave(benchmark::State& state)
+{
+    const std::string path = (kScratch / ("plain-" + std::to_string(state.range(0)) + ".xml")).string();
+    std::vector<ShortcutEntry> entries = MakeList(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Toggle(entries);
+        state.ResumeTiming();
+        if (!Config::SaveListFile(path, std::span<const ShortcutEntry>(entries)))
             state.SkipWithError("the save failed");
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
@@ -168,6 +184,7 @@ int main(int argc, char** argv)
     }
     for (const int64_t size : {1000, 10000}) {
         for (auto* benchmark : {benchmark::RegisterBenchmark("BM_SharedSave", BM_SharedSave),
+                                benchmark::RegisterBenchmark("BM_PlainSave", BM_PlainSave),
                                 benchmark::RegisterBenchmark("BM_WriteFsyncRename", BM_WriteFsyncRename)})
             benchmark->Arg(size)
                 ->Unit(benchmark::kMillisecond)
