@@ -71,17 +71,21 @@ bool MoveInto(const std::string& file, const std::string& folder)
 
 void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store)
 {
-    if (m_hasBase && hash != m_baseHash) {
-        m_earlierBases.push_front(std::move(m_base));
-        if (m_earlierBases.size() > kEarlierBases)
-            m_earlierBases.pop_back();
-    }
+    if (m_hasBase && hash != m_baseHash)
+        RememberEarlierBase();
     m_base = std::move(entries);
     m_baseBytes = std::move(bytes);
     m_baseHash = hash;
     m_hasBase = true;
     if (store)
         (void)m_store.SetBase(m_path, m_baseBytes);
+}
+
+void CSharedList::RememberEarlierBase()
+{
+    m_earlierBases.push_front(std::move(m_baseBytes));
+    if (m_earlierBases.size() > kEarlierBases)
+        m_earlierBases.pop_back();
 }
 
 void CSharedList::KeepReplaced()
@@ -111,6 +115,8 @@ Config::ListFileResult CSharedList::Load(const std::string& path, std::vector<Sh
     if (lastRead && !read.empty())
         *lastRead = ShortcutEntry(read.back().Name, read.back().Parameter, read.back().Path, read.back().Folder);
     entries = ShortcutsOfListFile(std::move(read));
+    if (path != m_path)
+        Clear(); // the bases of another list tell nothing of this one
     m_path = path;
     const uint64_t hash = Vorn::ContentHash(bytes);
     SetBase(entries, std::move(bytes), hash);
@@ -144,9 +150,7 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
             ours = std::move(merged);
             outcome.merged = true;
             // What is merged now is the base of the next merge, should this save have to merge again.
-            m_earlierBases.push_front(std::move(m_base));
-            if (m_earlierBases.size() > kEarlierBases)
-                m_earlierBases.pop_back();
+            RememberEarlierBase();
             m_base = std::move(theirs);
             m_baseBytes = found.bytes;
             m_baseHash = Vorn::ContentHash(m_baseBytes);
@@ -194,6 +198,8 @@ Config::ListFileResult CSharedList::SaveAs(const std::string& path, const std::v
         });
     if (!saved)
         return saved;
+    if (path != m_path)
+        Clear();
     m_path = path;
     const uint64_t hash = Vorn::ContentHash(written);
     SetBase(entries, std::move(written), hash);
@@ -245,8 +251,7 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
     std::vector<std::vector<ShortcutEntry>> candidates;
     if (m_hasBase)
         candidates.push_back(m_base);
-    candidates.insert(candidates.end(), m_earlierBases.begin(), m_earlierBases.end());
-    std::vector<std::string> kept;
+    std::vector<std::string> kept(m_earlierBases.begin(), m_earlierBases.end());
     if (std::optional<std::string> stored = m_store.Base(m_path))
         kept.push_back(std::move(*stored));
     for (KeptListVersion& version : m_store.History(m_path))

@@ -74,6 +74,8 @@ private:
     // Makes these the base; `store` keeps them in the store as well.
     void SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store = true);
     void KeepReplaced();
+    // Moves the base's bytes to the earlier bases.
+    void RememberEarlierBase();
 
     CListStore& m_store;
     std::string m_path;
@@ -81,7 +83,7 @@ private:
     static constexpr size_t kEarlierBases = 4;
 
     std::vector<ShortcutEntry> m_base;
-    std::deque<std::vector<ShortcutEntry>> m_earlierBases; // newest first
+    std::deque<std::string> m_earlierBases; // their bytes, newest first; read only for a conflict copy
     std::string m_baseBytes;
     uint64_t m_baseHash = 0;
     bool m_hasBase = false;
