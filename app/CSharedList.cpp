@@ -177,9 +177,10 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
         // Kept in memory only: while this copy runs the base is here, and the next load stores the file's.
         SetBase(ours, std::move(written), hash, false);
         if (outcome.merged)
-            Vorn::CLogInfo().Format("CSharedList: the save of %s merged a change made elsewhere: %zu entries before, "
-                                    "%zu after",
-                                    m_path.c_str(), outcome.before, outcome.after);
+            Vorn::CLogInfo().Format("CSharedList: the save of %s merged a change made elsewhere: %s entries before, "
+                                    "%s after",
+                                    m_path.c_str(), std::to_string(outcome.before).c_str(),
+                                    std::to_string(outcome.after).c_str());
         return outcome;
     }
     outcome.result = {Config::ListFileStatus::Declined, {}};
@@ -225,8 +226,8 @@ CSharedList::TakeOutcome CSharedList::Take(ListFileSnapshot&& theirs, std::vecto
     const bool fileHoldsAll = summary.sameAsTheirs;
     // The file holds this base, and a load stores it: writing it here would only slow the view's update.
     SetBase(std::move(theirEntries), std::move(theirs.bytes), theirs.hash, false);
-    Vorn::CLogInfo().Format("CSharedList: merged a change of %s made elsewhere: %zu entries before, %zu after",
-                            m_path.c_str(), before, ours.size());
+    Vorn::CLogInfo().Format("CSharedList: merged a change of %s made elsewhere: %s entries before, %s after",
+                            m_path.c_str(), std::to_string(before).c_str(), std::to_string(ours.size()).c_str());
     if (!fileHoldsAll)
         outcome.rewrite = Save(ours);
     return outcome;
@@ -283,8 +284,8 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
         ours = before;
         return std::nullopt;
     }
-    Vorn::CLogInfo().Format("CSharedList: merged the conflict copy %s into %s: %zu entries came in", copyPath.c_str(),
-                            m_path.c_str(), cameIn);
+    Vorn::CLogInfo().Format("CSharedList: merged the conflict copy %s into %s: %s entries came in", copyPath.c_str(),
+                            m_path.c_str(), std::to_string(cameIn).c_str());
     if (!MoveInto(copyPath, conflictFolder))
         Vorn::CLogError().Format("CSharedList: the conflict copy %s could not be moved to %s", copyPath.c_str(),
                                  conflictFolder.c_str());
