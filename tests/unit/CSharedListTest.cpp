@@ -154,6 +154,36 @@ TEST_F(CSharedListTest, AFileChangedBeforeTheSaveIsMergedFirst)
     EXPECT_EQ(shared.BaseHash(), Vorn::ContentHash(ReadBytes(m_list)));
 }
 
+TEST_F(CSharedListTest, ASaveThatMergesARemovalKeepsTheVersionReplaced)
+{
+    CSharedList shared(m_store);
+    std::vector<ShortcutEntry> ours = Loaded(shared, L({"a", "b"}));
+    const std::string before = ReadBytes(m_list);
+    Write(m_list, L({"a"})); // a writer that merges nothing dropped b
+    Add(ours, "c");
+    ASSERT_TRUE(shared.Save(ours));
+    EXPECT_EQ(Names(Read(m_list)), N({"a", "c"}));
+    const std::vector<KeptListVersion> history = m_store.History(m_list);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].bytes, before);
+}
+
+TEST_F(CSharedListTest, ALoadOfAnotherListForgetsTheBasesOfTheFirst)
+{
+    CSharedList shared(m_store);
+    std::vector<ShortcutEntry> ours = Loaded(shared, L({"x", "y"}));
+    Add(ours, "z");
+    ASSERT_TRUE(shared.Save(ours));
+    const std::string other = (m_folder / "synced" / "other.xml").string();
+    Write(other, L({"a"}));
+    ASSERT_TRUE(shared.Load(other, ours));
+    // A copy that shares entries only with the first list's bases: nothing known, so it only adds.
+    const std::string copy = (m_folder / "synced" / "other.sync-conflict-20260101-120000-ABCDEFG.xml").string();
+    Write(copy, L({"x"}));
+    ASSERT_EQ(shared.MergeConflictCopy(copy, ours), std::optional<size_t>(1));
+    EXPECT_EQ(Names(Read(other)), N({"a", "x"}));
+}
+
 TEST_F(CSharedListTest, AFileChangedBetweenTheCheckAndTheRenameIsMergedAgain)
 {
     CSharedList shared(m_store);
