@@ -115,11 +115,14 @@ Config::ListFileResult CSharedList::Load(const std::string& path, std::vector<Sh
     if (lastRead && !read.empty())
         *lastRead = ShortcutEntry(read.back().Name, read.back().Parameter, read.back().Path, read.back().Folder);
     entries = ShortcutsOfListFile(std::move(read));
-    if (path != m_path)
-        Clear(); // the bases of another list tell nothing of this one
+    // The bases of another list tell nothing of this one. The store takes the base of a list as it becomes
+    // current; a load of the current list again only renews the one here.
+    const bool newList = path != m_path;
+    if (newList)
+        Clear();
     m_path = path;
     const uint64_t hash = Vorn::ContentHash(bytes);
-    SetBase(entries, std::move(bytes), hash);
+    SetBase(entries, std::move(bytes), hash, newList);
     return loaded;
 }
 
@@ -199,11 +202,12 @@ Config::ListFileResult CSharedList::SaveAs(const std::string& path, const std::v
         });
     if (!saved)
         return saved;
-    if (path != m_path)
+    const bool newList = path != m_path;
+    if (newList)
         Clear();
     m_path = path;
     const uint64_t hash = Vorn::ContentHash(written);
-    SetBase(entries, std::move(written), hash);
+    SetBase(entries, std::move(written), hash, newList);
     return saved;
 }
 

@@ -3,7 +3,7 @@
 // and the saves that merge what others wrote since before they replace the file. A save reads the file first and
 // merges a change it finds; it checks the file once more just before its new version goes in place, and merges
 // again when it moved in between. A file that does not parse is never written over. The base is stored (CListStore)
-// when a list is loaded or saved to a file the user picked; between those it lives here.
+// when a list becomes the current one, by a load or a save to a file the user picked; after that it lives here.
 #pragma once
 
 #include "app/ListFileSnapshot.h"
