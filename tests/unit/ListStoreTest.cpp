@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
+#ifndef _WIN32
+// Windows has no owner compared here, and gives a file's permissions otherwise.
 TEST_F(ListStoreTest, AFileOfAnotherUserIsPassedOver)
 {
     if (::geteuid() != 0)
@@ -136,6 +138,8 @@ TEST_F(ListStoreTest, AFileOfAnotherUserIsPassedOver)
     ASSERT_EQ(::chown(KeptFile(".base").c_str(), 12345, 12345), 0);
     EXPECT_FALSE(Store().Base(m_list).has_value());
 }
+
+#endif
 
 TEST_F(ListStoreTest, TheHistoryKeepsTheLastTwentyNewestFirst)
 {
@@ -155,11 +159,13 @@ TEST_F(ListStoreTest, TheHistoryKeepsTheLastTwentyNewestFirst)
     EXPECT_TRUE(Store().History(m_list + ".other").empty());
 }
 
+#ifndef _WIN32
 TEST_F(ListStoreTest, KeptFilesAreTheUsersAlone)
 {
     ASSERT_TRUE(Store().SetBase(m_list, "the base"));
     const fs::perms perms = fs::status(KeptFile(".base")).permissions();
     EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
+#endif
 
 } // namespace
