@@ -113,7 +113,7 @@ protected:
     fs::path m_folder;
     fs::path m_previous;
     std::string m_list;
-    CListStore m_store{"./CFG/Lists", [] { return int64_t{1'800'000'000}; }};
+    CListStore m_store{kListStoreFolder, [] { return int64_t{1'800'000'000}; }};
 };
 
 TEST_F(CSharedListTest, LoadMakesWhatWasReadTheBase)
@@ -383,6 +383,8 @@ TEST_F(CSharedListTest, AConflictCopyThatSharesNothingKnownAddsOnlyAndNeverOverw
     EXPECT_TRUE(fs::exists(m_folder / "CFG" / "Conflicts" / (name + ".1")));
 }
 
+#ifndef _WIN32
+// Wine makes no symbolic links.
 TEST_F(CSharedListTest, AConflictCopyThatIsALinkIsLeftAlone)
 {
     CSharedList shared(m_store);
@@ -395,5 +397,6 @@ TEST_F(CSharedListTest, AConflictCopyThatIsALinkIsLeftAlone)
     EXPECT_EQ(Names(ours), N({"a"}));
     EXPECT_TRUE(fs::is_symlink(copy));
 }
+#endif
 
 } // namespace

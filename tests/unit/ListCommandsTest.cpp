@@ -208,7 +208,7 @@ protected:
     }
 
     int64_t m_now = 1'800'000'000; // 2027-01-15 08:00:00 UTC
-    CListStore m_store{"./CFG/Lists", [this] { return m_now; }};
+    CListStore m_store{kListStoreFolder, [this] { return m_now; }};
 };
 
 TEST_F(ListHistoryTest, ListsEachVersionNewestFirstWithWhatTheListLacks)

@@ -94,9 +94,9 @@ void Rewrite(const fs::path& file, const std::string& text)
     std::ofstream(file, std::ios::binary) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ListStoreDamageTest,
-    testing::Values(
+std::vector<DamageCase> DamageCases()
+{
+    std::vector<DamageCase> cases = {
         DamageCase{"CutShort",
                    [](const fs::path& file) {
                        const std::string text = [&] {
@@ -115,18 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
                        Rewrite(file, "Quillrun kept list 1\n1 6 2\n/other"
                                      "ab");
                    }},
-        DamageCase{"SymbolicLink",
-                   [](const fs::path& file) {
-                       const fs::path real = file.string() + ".real";
-                       fs::rename(file, real);
-                       fs::create_symlink(real, file);
-                   }},
-        DamageCase{"Folder",
-                   [](const fs::path& file) {
+        DamageCase{"Folder", [](const fs::path& file) {
                        fs::remove(file);
                        fs::create_directory(file);
-                   }}),
-    [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+                   }}};
+#ifndef _WIN32 // Wine makes no symbolic links.
+    cases.push_back(DamageCase{"SymbolicLink", [](const fs::path& file) {
+                                   const fs::path real = file.string() + ".real";
+                                   fs::rename(file, real);
+                                   fs::create_symlink(real, file);
+                               }});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListStoreDamageTest, testing::ValuesIn(DamageCases()),
+                         [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 #ifndef _WIN32
 // Windows has no owner compared here, and gives a file's permissions otherwise.
