@@ -81,6 +81,12 @@ std::string RunFailureMessage(std::string_view path, std::string_view folder, co
     return text;
 }
 
+std::string ConflictCopyMessage(size_t entriesIn)
+{
+    return "동기화 프로그램이 남긴 충돌 사본을 목록에 합쳤습니다. 새로 들어온 바로가기: " + std::to_string(entriesIn) +
+           "개";
+}
+
 std::string DesktopEntryFailureMessage(std::string_view path, std::string_view reason)
 {
     std::string text;
@@ -488,26 +494,41 @@ void CQuillrunDlg::OnFindFolder()
     ExchangeData(false);
 }
 
+void CQuillrunDlg::ReportSaveFailure(const Config::ListFileResult& result, bool unreadable)
+{
+    if (unreadable) {
+        Vorn::CLogError().Format("CQuillrunDlg: %s does not parse; not written over", m_currentListPath.c_str());
+        if (!std::exchange(m_toldUnreadable, true))
+            MessageBox(kMsgListFileUnreadable, Platform::MessageIcon::Warning);
+        return;
+    }
+    const std::string reason =
+        result.status == Config::ListFileStatus::TooLarge ? std::string(kMsgListFileTooLarge) : result.systemError;
+    MessageBox(WithReason(kMsgSaveConfigFailed, reason), Platform::MessageIcon::None);
+}
+
 bool CQuillrunDlg::SaveConfig(const std::string& path)
 {
-    const Config::ListFileResult saved = Config::SaveListFile(path, std::span<const ShortcutEntry>(m_entries));
+    const Config::ListFileResult saved = m_sharedList.SaveAs(path, m_entries);
     // A file that could not be created or written leaves the old one whole, and everything as it was.
     if (!saved) {
-        const std::string reason =
-            saved.status == Config::ListFileStatus::TooLarge ? std::string(kMsgListFileTooLarge) : saved.systemError;
-        MessageBox(WithReason(kMsgSaveConfigFailed, reason), Platform::MessageIcon::None);
+        ReportSaveFailure(saved, false);
         return false;
     }
     m_currentListPath = path;
     m_currentFileLabel.SetWindowText(path);
+    m_toldUnreadable = false;
+    m_toldGone = false;
+    WatchCurrentList();
     SaveSetting();
     return true;
 }
 
 void CQuillrunDlg::LoadConfig(const std::string& path)
 {
-    std::vector<Config::ListFileEntry> read;
-    const Config::ListFileResult loaded = Config::LoadListFile(path, read);
+    std::vector<ShortcutEntry> entries;
+    ShortcutEntry lastRead;
+    const Config::ListFileResult loaded = m_sharedList.Load(path, entries, &lastRead);
     if (loaded.status == Config::ListFileStatus::NoRoot)
         return;
     if (!loaded) {
@@ -517,17 +538,20 @@ void CQuillrunDlg::LoadConfig(const std::string& path)
 
     ClearAll();
     // The working texts hold the entry read last.
-    if (!read.empty()) {
-        m_pathText = read.back().Path;
-        m_folderText = read.back().Folder;
-        m_nameText = read.back().Name;
-        m_parameterText = read.back().Parameter;
+    if (!entries.empty()) {
+        m_pathText = lastRead.Path;
+        m_folderText = lastRead.Folder;
+        m_nameText = lastRead.Name;
+        m_parameterText = lastRead.Parameter;
     }
-    m_entries = ShortcutsOfListFile(std::move(read));
+    m_entries = std::move(entries);
     RefreshList();
 
     m_currentFileLabel.SetWindowText(path);
     m_currentListPath = path;
+    m_toldUnreadable = false;
+    m_toldGone = false;
+    WatchCurrentList();
     SaveSetting();
 }
 
@@ -561,8 +585,100 @@ void CQuillrunDlg::LoadSetting()
 
 void CQuillrunDlg::SaveCurrentConfig()
 {
-    if (!m_currentListPath.empty())
-        SaveConfig(m_currentListPath);
+    if (m_currentListPath.empty())
+        return;
+    const std::optional<size_t> selection = SelectedPosition();
+    const std::optional<ShortcutEntry> selected =
+        selection ? std::optional<ShortcutEntry>(m_entries[*selection]) : std::nullopt;
+    const CSharedList::SaveOutcome saved = m_sharedList.Save(m_entries);
+    if (saved.merged)
+        RefreshKeepingSelection(selected);
+    if (!saved) {
+        ReportSaveFailure(saved.result, saved.unreadable);
+        return;
+    }
+    m_toldUnreadable = false;
+    m_toldGone = false;
+    WatchCurrentList();
+    SaveSetting();
+}
+
+void CQuillrunDlg::SetListFileWatch(IListFileWatch* watch)
+{
+    if (m_listWatch && m_listWatch != watch)
+        m_listWatch->StopWatching();
+    m_listWatch = watch;
+    WatchCurrentList();
+}
+
+void CQuillrunDlg::WatchCurrentList()
+{
+    if (!m_listWatch)
+        return;
+    if (m_currentListPath.empty())
+        m_listWatch->StopWatching();
+    else
+        m_listWatch->WatchListFile(m_currentListPath, m_sharedList.BaseHash());
+}
+
+void CQuillrunDlg::RefreshKeepingSelection(const std::optional<ShortcutEntry>& selected)
+{
+    RefreshList();
+    if (!selected)
+        return;
+    const auto same = std::find_if(m_entries.begin(), m_entries.end(), [&](const ShortcutEntry& entry) {
+        return entry.Name == selected->Name && entry.Path == selected->Path && entry.Parameter == selected->Parameter &&
+               entry.Folder == selected->Folder;
+    });
+    if (same != m_entries.end())
+        m_listBox.SetCurSel(static_cast<int>(same - m_entries.begin()));
+}
+
+void CQuillrunDlg::OnListFileChanged(ListFileSnapshot&& snapshot)
+{
+    if (m_currentListPath.empty())
+        return;
+    // The fields are not touched: what the user is typing stays.
+    const std::optional<size_t> selection = SelectedPosition();
+    const std::optional<ShortcutEntry> selected =
+        selection ? std::optional<ShortcutEntry>(m_entries[*selection]) : std::nullopt;
+    const CSharedList::TakeOutcome taken = m_sharedList.Take(std::move(snapshot), m_entries);
+    if (taken.changed)
+        RefreshKeepingSelection(selected);
+    m_toldGone = false;
+    m_toldUnreadable = false;
+    if (taken.rewrite && !*taken.rewrite)
+        ReportSaveFailure(taken.rewrite->result, taken.rewrite->unreadable);
+    WatchCurrentList();
+    SaveSetting();
+}
+
+void CQuillrunDlg::OnListFileGone()
+{
+    Vorn::CLogInfo().Format("CQuillrunDlg: %s was deleted elsewhere", m_currentListPath.c_str());
+    if (!std::exchange(m_toldGone, true))
+        ShowTrayBalloon(kMsgListFileGone);
+}
+
+void CQuillrunDlg::OnListFileUnreadable()
+{
+    Vorn::CLogError().Format("CQuillrunDlg: %s changed and does not parse; the list stays as it was",
+                             m_currentListPath.c_str());
+    if (!std::exchange(m_toldUnreadable, true))
+        ShowTrayBalloon(kMsgListFileUnreadable);
+}
+
+void CQuillrunDlg::OnConflictCopy(const std::string& path)
+{
+    const std::optional<size_t> selection = SelectedPosition();
+    const std::optional<ShortcutEntry> selected =
+        selection ? std::optional<ShortcutEntry>(m_entries[*selection]) : std::nullopt;
+    const std::optional<size_t> entriesIn = m_sharedList.MergeConflictCopy(path, m_entries);
+    if (!entriesIn)
+        return;
+    RefreshKeepingSelection(selected);
+    WatchCurrentList();
+    ShowTrayBalloon(ConflictCopyMessage(*entriesIn));
 }
 
 std::string CQuillrunDlg::ChooseListFile(bool open)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/CDialog.h"
+#include "app/CSharedList.h"
+#include "app/ListFileSnapshot.h"
+#include "app/ListStore.h"
 #include "app/ShortcutEntry.h"
 #include "platform/IShell.h"
 #include "vorn/CPopup.h"
@@ -55,6 +58,14 @@ inline constexpr std::string_view kListFilter = "XML Files(*.xml)|*.xml||";
 inline constexpr std::string_view kMsgUnsavedList =
     "바로가기 목록이 아직 파일로 저장되지 않았습니다.\n종료하기 전에 저장하시겠습니까?";
 inline constexpr std::string_view kListExtension = "Xml";
+// A list file shared with other writers: what the user is told once when it changes under the program.
+inline constexpr std::string_view kMsgListFileGone =
+    "목록 파일이 다른 곳에서 삭제되었습니다. 목록은 그대로 있으며, 다음에 바로가기를 바꾸면 파일을 다시 저장합니다.";
+inline constexpr std::string_view kMsgListFileUnreadable =
+    "목록 파일이 읽을 수 없는 내용으로 바뀌었습니다. 파일을 다시 읽을 수 있게 되거나 다른 파일로 저장할 때까지 "
+    "이 파일에는 저장하지 않습니다.";
+// A sync client's conflict copy merged into the list: the balloon names how many entries came in.
+std::string ConflictCopyMessage(size_t entriesIn);
 
 // The browse commands' dialogs.
 inline constexpr std::string_view kProgramFilter = "Execute Files(*.exe)|*.exe|All Files(*.*)|*.*||";
@@ -74,7 +85,7 @@ Platform::Icon IconOfPath(Platform::IShell& shell, std::string_view path, const 
 // What the user is told when the desktop entry at `path` was refused for `reason`.
 std::string DesktopEntryFailureMessage(std::string_view path, std::string_view reason);
 
-class CQuillrunDlg : public CDialog {
+class CQuillrunDlg : public CDialog, public IListFileEvents {
 public:
     CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CDialog* parent = nullptr);
     ~CQuillrunDlg() override;
@@ -123,6 +134,15 @@ public:
     void SetListChangedHandler(std::function<void()> changed) { m_listChanged = std::move(changed); }
     void ShowEntryInList(size_t position);
     void StartInTray(std::function<void()> started) { m_startedInTray = std::move(started); }
+
+    // The watch of the current list file (none: not watched); it is pointed at each list loaded or saved.
+    void SetListFileWatch(IListFileWatch* watch);
+    // What the watch tells: a change made elsewhere is merged into the list shown, keeping the fields and the
+    // selected entry; a file gone or unreadable is told once; a conflict copy is merged and told in a balloon.
+    void OnListFileChanged(ListFileSnapshot&& snapshot) override;
+    void OnListFileGone() override;
+    void OnListFileUnreadable() override;
+    void OnConflictCopy(const std::string& path) override;
 
     // The list file: written whole, read whole; each success makes its path the current list path. A save that
     // fails tells the user and gives false.
@@ -175,6 +195,12 @@ private:
     void DropPath(const std::string& path, std::optional<std::string> folder);
     // The selected list position; none when nothing is selected.
     std::optional<size_t> SelectedPosition() const;
+    // Shows the list anew after a merge, with the entry that was selected (by its values) selected again.
+    void RefreshKeepingSelection(const std::optional<ShortcutEntry>& selected);
+    // Points the watch at the current list file as last read or written here.
+    void WatchCurrentList();
+    // Tells the user why a save failed; a file that does not parse is told once until it parses again.
+    void ReportSaveFailure(const Config::ListFileResult& result, bool unreadable);
 
     Platform::IShell& m_shell;
 
@@ -204,4 +230,9 @@ private:
     std::function<void()> m_startedInTray;
     Vorn::CPopup m_popup;
     CUsage* m_usage = nullptr;
+    CListStore m_listStore;
+    CSharedList m_sharedList{m_listStore};
+    IListFileWatch* m_listWatch = nullptr;
+    bool m_toldGone = false;
+    bool m_toldUnreadable = false;
 };

@@ -3,7 +3,9 @@
 
 #include "platform/IInstanceRegistry.h"
 
+#include <charconv>
 #include <optional>
+#include <system_error>
 
 #ifndef QUILLRUN_VERSION
 #error "QUILLRUN_VERSION must name the program's version"
@@ -15,6 +17,9 @@ constexpr std::string_view kOptionFile = "--file";
 constexpr std::string_view kOptionRun = "--run";
 constexpr std::string_view kOptionFind = "--find";
 constexpr std::string_view kOptionMatch = "--match";
+constexpr std::string_view kOptionRestore = "--restore";
+constexpr const char* kOneAction =
+    "--find, --run, --list, --match, --history and --restore are given once, and not together";
 
 constexpr const char* kHelpBody =
     "Keep a list of named shortcuts to programs and start them.\n"
@@ -32,12 +37,22 @@ constexpr const char* kHelpBody =
     "                   as --find=TEXT\n"
     "      --match TEXT print the names that TEXT finds, one a line, best first, as the quick window\n"
     "                   ranks them (the entries started most lately and most often first within a rank)\n"
-    "      --file LIST  with --run, --list or --match: use the list file LIST instead of the one last loaded\n"
+    "      --history    print the versions of the list kept on this machine, newest first: those that\n"
+    "                   were replaced because another copy or program changed the file; each with its\n"
+    "                   number, the time it was kept, and the entries it held that the list lacks\n"
+    "      --restore N  merge the entries that version N of --history held and the list lacks back\n"
+    "                   into the list file (a running copy takes them in as any change of the file)\n"
+    "      --file LIST  with --run, --list, --match, --history or --restore: use the list file LIST\n"
+    "                   instead of the one last loaded\n"
     "      --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "\n"
     "The last loaded list is named in CFG/Config.dat below the working folder; log files go to Log/.\n"
-    "Exit status: 0 if OK; 1 if --run or --list failed or --match found nothing; 2 on a wrong command line.\n";
+    "A list file may be shared: changes written to it elsewhere are merged into the list shown, and each\n"
+    "save merges them first. Each list's base and kept versions are in CFG/Lists/, sync clients' conflict\n"
+    "copies, once merged, in CFG/Conflicts/.\n"
+    "Exit status: 0 if OK; 1 if --run, --list, --history or --restore failed or --match found nothing;\n"
+    "2 on a wrong command line.\n";
 
 CommandLine UsageError(std::string error)
 {
@@ -66,10 +81,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         std::optional<std::string_view> inlineValue;
         if (equals != std::string_view::npos)
             inlineValue = argument.substr(equals + 1);
-        const bool takesValue = name == kOptionRun || name == kOptionMatch || name == kOptionFile;
+        const bool takesValue =
+            name == kOptionRun || name == kOptionMatch || name == kOptionFile || name == kOptionRestore;
         if (name == kOptionFind) {
             if (line.action != CommandLine::Action::Dialog)
-                return UsageError("--find, --run, --list and --match are given once, and not together");
+                return UsageError(kOneAction);
             line.action = CommandLine::Action::Find;
             // The text is optional: the next argument, unless it is an option.
             if (inlineValue)
@@ -108,13 +124,23 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
             line.desktopStart = true;
         } else if (name == kOptionRun || name == "--list" || name == kOptionMatch) {
             if (line.action != CommandLine::Action::Dialog)
-                return UsageError("--find, --run, --list and --match are given once, and not together");
+                return UsageError(kOneAction);
             if (name == kOptionMatch) {
                 line.action = CommandLine::Action::Match;
                 line.matchText = std::move(value);
             } else {
                 line.action = name == kOptionRun ? CommandLine::Action::Run : CommandLine::Action::List;
                 line.runName = std::move(value);
+            }
+        } else if (name == "--history" || name == kOptionRestore) {
+            if (line.action != CommandLine::Action::Dialog)
+                return UsageError(kOneAction);
+            line.action = name == kOptionRestore ? CommandLine::Action::Restore : CommandLine::Action::History;
+            if (name == kOptionRestore) {
+                const auto [end, error] =
+                    std::from_chars(value.data(), value.data() + value.size(), line.restoreNumber);
+                if (error != std::errc() || end != value.data() + value.size() || line.restoreNumber == 0)
+                    return UsageError("the number of --restore is that of a version --history lists: 1, 2, ...");
             }
         } else if (name == kOptionFile) {
             if (fileGiven)
@@ -126,7 +152,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         }
     }
     if (fileGiven && (line.action == CommandLine::Action::Dialog || line.action == CommandLine::Action::Find))
-        return UsageError("--file goes with --run, --list or --match");
+        return UsageError("--file goes with --run, --list, --match, --history or --restore");
     return line;
 }
 
@@ -135,7 +161,8 @@ std::string HelpText(std::string_view programName)
     std::string text;
     for (const char* usage :
          {" [--desktop]\n", " [--desktop] --find [TEXT]\n", " [--desktop] [--file LIST] --run NAME\n",
-          " [--desktop] [--file LIST] --list\n", " [--desktop] [--file LIST] --match TEXT\n"})
+          " [--desktop] [--file LIST] --list\n", " [--desktop] [--file LIST] --match TEXT\n",
+          " [--desktop] [--file LIST] --history\n", " [--desktop] [--file LIST] --restore N\n"})
         text += (text.empty() ? "Usage: " : "  or:  ") + std::string(programName) + usage;
     return text + kHelpBody;
 }

@@ -2,6 +2,7 @@
 // The program's command line: what a start is asked to do, read GNU-style, and the texts of --help and --version.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,17 +16,21 @@ struct CommandLine {
         List,       // --list: print the names of the list and end
         Find,       // --find [TEXT]: the quick window, of this start or of the copy that runs already
         Match,      // --match TEXT: print the names found for TEXT, best first, and end
+        History,    // --history: print the kept versions of the list and what each held that it lacks
+        Restore,    // --restore N: merge what kept version N held that the list lacks back into it
         UsageError, // anything else: `error` says what, on standard error, exit status 2
     };
 
     Action action = Action::Dialog;
     // --desktop: started from the desktop entry, so the program works in a folder of its own.
     bool desktopStart = false;
-    std::string runName;   // --run
-    std::string matchText; // --match
-    std::string listFile;  // --file: the list that --run, --list and --match use instead of the record's
-    std::string findText;  // --find: the quick window's text; may be empty
-    std::string error;     // for UsageError, one line without the program's name
+    std::string runName;      // --run
+    std::string matchText;    // --match
+    size_t restoreNumber = 0; // --restore, from 1
+    std::string listFile; // --file: the list that --run, --list, --match, --history and --restore use instead of the
+                          // record's
+    std::string findText; // --find: the quick window's text; may be empty
+    std::string error;    // for UsageError, one line without the program's name
 };
 
 // The exit status of a usage error, as GNU programs give it.

@@ -2,12 +2,15 @@
 #include "app/ListCommands.h"
 
 #include "app/CQuillrunDlg.h"
+#include "app/CSharedList.h"
 #include "app/Finder.h"
+#include "app/ListMerge.h"
 #include "app/NameOrder.h"
 #include "app/ShortcutList.h"
 #include "config/ListFile.h"
 #include "config/SettingRecord.h"
 
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -142,5 +145,88 @@ CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
         return Failure(RunFailureMessage(entry.Path, entry.Folder, result));
     if (usage)
         (void)usage->Count(path, entry);
+    return outcome;
+}
+
+namespace {
+
+std::string UtcTime(int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+#ifdef _WIN32
+    gmtime_s(&parts, &time);
+#else
+    gmtime_r(&time, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
+void AppendEntry(std::string& out, const ShortcutEntry& entry)
+{
+    out.append("    ").append(entry.Name).append("\t").append(entry.Path);
+    if (!entry.Parameter.empty())
+        out.append(" ").append(entry.Parameter);
+    out.push_back('\n');
+}
+
+} // namespace
+
+CommandOutcome ListHistory(const std::string& listFile, const CListStore& store)
+{
+    std::vector<ShortcutEntry> entries;
+    std::string path;
+    CommandOutcome outcome;
+    if (!LoadListForCommand(listFile, entries, outcome, &path))
+        return outcome;
+    const std::vector<KeptListVersion> history = store.History(path);
+    for (size_t i = 0; i < history.size(); ++i) {
+        outcome.output.append(std::to_string(i + 1)).append("  ").append(UtcTime(history[i].time));
+        std::vector<ShortcutEntry> version;
+        if (ParseShortcuts(history[i].bytes, version) != Config::ListFileStatus::Done) {
+            outcome.output.append("  (not a list file)\n");
+            continue;
+        }
+        const std::vector<ShortcutEntry> missing = MissingEntries(version, entries);
+        outcome.output.append("  ").append(std::to_string(missing.size())).append(" the list lacks\n");
+        for (const ShortcutEntry& entry : missing)
+            AppendEntry(outcome.output, entry);
+    }
+    if (history.empty())
+        outcome.error = "no versions of " + path + " are kept here\n";
+    return outcome;
+}
+
+CommandOutcome RestoreVersion(const std::string& listFile, size_t number, CListStore& store)
+{
+    std::vector<ShortcutEntry> entries;
+    std::string path;
+    CommandOutcome outcome;
+    if (!LoadListForCommand(listFile, entries, outcome, &path))
+        return outcome;
+    const std::vector<KeptListVersion> history = store.History(path);
+    if (number == 0 || number > history.size())
+        return Failure("no version " + std::to_string(number) + " of " + path + " is kept here; --history lists " +
+                       std::to_string(history.size()));
+    std::vector<ShortcutEntry> version;
+    if (ParseShortcuts(history[number - 1].bytes, version) != Config::ListFileStatus::Done)
+        return Failure("version " + std::to_string(number) + " is not a list file");
+
+    CSharedList shared(store);
+    if (const Config::ListFileResult loaded = shared.Load(path, entries); !loaded)
+        return Failure(LoadFailureText(path, loaded));
+    const std::vector<ShortcutEntry> missing = MissingEntries(version, entries);
+    if (missing.empty()) {
+        outcome.output = "the list holds every entry of version " + std::to_string(number) + "\n";
+        return outcome;
+    }
+    entries = MergeAdditions(entries, missing);
+    const CSharedList::SaveOutcome saved = shared.Save(entries);
+    if (!saved)
+        return Failure("cannot write " + path + (saved.unreadable ? ": it does not parse now" : ""));
+    outcome.output = std::to_string(missing.size()) + " entries of version " + std::to_string(number) +
+                     " merged back into " + path + "\n";
     return outcome;
 }

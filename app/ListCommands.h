@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The command line's work on a list without the window: --list prints its names, --match the names a text finds,
-// --run starts one entry as the run button would. None changes the list or its record; --run counts the start.
+// --run starts one entry as the run button would, --history and --restore show and bring back what other writers
+// dropped. Only --restore changes the list; --run counts the start.
 #pragma once
 
+#include "app/ListStore.h"
 #include "app/ShortcutEntry.h"
 #include "app/Usage.h"
 #include "platform/IShell.h"
@@ -27,6 +29,13 @@ bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>&
 // The position of the entry named `name`: the first of exactly that name, else the one whose name matches in the
 // list's name order (without case); none when no entry or more than one matches without case.
 std::vector<size_t> MatchingShortcuts(const std::vector<ShortcutEntry>& entries, std::string_view name);
+
+// --history: the versions of the list kept in `store`, newest first, each as "N  time UTC" and below it the
+// entries it held that the list now lacks, one a line.
+CommandOutcome ListHistory(const std::string& listFile, const CListStore& store);
+// --restore N: the entries that version `number` of the history held and the list lacks, added to the list file
+// through the save that merges first.
+CommandOutcome RestoreVersion(const std::string& listFile, size_t number, CListStore& store);
 
 // --list: the names, one a line.
 CommandOutcome ListNames(const std::string& listFile);

@@ -3,6 +3,7 @@
 
 #include "app/NameOrder.h"
 #include "app/detail/NameSort.h"
+#include "config/ListFileReader.h"
 
 #include <algorithm>
 #include <utility>
@@ -70,4 +71,13 @@ std::vector<ShortcutEntry> ShortcutsOfListFile(std::vector<Config::ListFileEntry
     if (!fileSorted)
         SortShortcuts(entries);
     return entries;
+}
+
+Config::ListFileStatus ParseShortcuts(const std::string& bytes, std::vector<ShortcutEntry>& entries)
+{
+    std::vector<Config::ListFileEntry> read;
+    const Config::ListFileStatus status = Config::ParseListFile(bytes, read);
+    entries =
+        status == Config::ListFileStatus::Done ? ShortcutsOfListFile(std::move(read)) : std::vector<ShortcutEntry>();
+    return status;
 }

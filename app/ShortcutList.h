@@ -6,6 +6,7 @@
 #include "app/ShortcutEntry.h"
 #include "config/ListFile.h"
 
+#include <string>
 #include <vector>
 
 // Sorts by name (NameOrder); entries whose names sort alike keep their order, and a list in order already stays as
@@ -16,3 +17,7 @@ void SortShortcuts(std::vector<ShortcutEntry>& entries);
 // the front as it is read, so the file's order is reversed before the sort; a file in sorted order, as the program
 // writes them, is taken as it stands, so that names that sort alike keep the file's order.
 std::vector<ShortcutEntry> ShortcutsOfListFile(std::vector<Config::ListFileEntry>&& read);
+
+// The entries of a list file's bytes in the window's order; the parse's status, and no entries, when it refuses
+// them.
+Config::ListFileStatus ParseShortcuts(const std::string& bytes, std::vector<ShortcutEntry>& entries);

@@ -34,18 +34,6 @@ int64_t SystemSeconds()
         .count();
 }
 
-// A list file is the same file however it was named: relative names are taken from the working folder.
-std::string ListPathKey(const std::string& listPath)
-{
-    std::error_code error;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(Vorn::FileSystemPath(listPath), error).lexically_normal();
-    if (error)
-        return listPath;
-    const std::u8string text = absolute.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string EntryKey(const std::string& listKey, const ShortcutEntry& entry)
 {
     std::string key = listKey;
@@ -198,7 +186,7 @@ std::vector<CUsage::Keyed> CUsage::Load() const
 bool CUsage::Count(const std::string& listPath, const ShortcutEntry& entry)
 {
     std::vector<Keyed> records = Load();
-    const std::string key = EntryKey(ListPathKey(listPath), entry);
+    const std::string key = EntryKey(Vorn::AbsolutePath(listPath), entry);
     auto found = std::find_if(records.begin(), records.end(), [&](const Keyed& keyed) { return keyed.key == key; });
     if (found == records.end()) {
         records.push_back({key, {}});
@@ -256,7 +244,7 @@ std::vector<double> CUsage::Weights(const std::string& listPath, std::span<const
     for (const Keyed& keyed : records)
         byKey.emplace(keyed.key, &keyed.record);
     const int64_t now = m_clock();
-    const std::string listKey = ListPathKey(listPath);
+    const std::string listKey = Vorn::AbsolutePath(listPath);
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto found = byKey.find(EntryKey(listKey, entries[i]));
         if (found == byKey.end())

@@ -8,6 +8,7 @@
 #include "app/CQuillrunDlg.h"
 #include "app/ShortcutEntry.h"
 #include "bench/EntryMaker.h"
+#include "bench/FloorWrite.h"
 #include "config/SettingRecord.h"
 #include "tests/fake/FakePort.h"
 #include "vorn/Path.h"
@@ -35,28 +36,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Bench::ReadBytes;
+using Bench::WriteInPlace;
 
 const fs::path kScratch = QUILLRUN_LIST_FILE_SCRATCH;
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// The floor of a save: the bytes written once beside the file, flushed once and renamed over it.
-bool WriteInPlace(const std::string& path, std::string_view bytes)
-{
-    const std::string temporary = path + ".floor";
-    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0)
-        return false;
-    const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    const bool flushed = written && ::fsync(file) == 0;
-    return ::close(file) == 0 && flushed && ::rename(temporary.c_str(), path.c_str()) == 0;
-}
 
 // Equal lists, but for the order of entries whose names sort alike.
 bool SameEntries(const std::vector<ShortcutEntry>& a, const std::vector<ShortcutEntry>& b)

@@ -127,13 +127,18 @@ void CXmlWriter::EndEmptyElement()
 
 bool CXmlWriter::Close(size_t maxSize)
 {
+    return Close(maxSize, {});
+}
+
+bool CXmlWriter::Close(size_t maxSize, const Vorn::CAtomicFile::ReplaceCheck& beforeReplace)
+{
     if (!m_open)
         return true;
     m_open = false;
     EndElement(m_rootName);
     m_tooLarge = m_size > maxSize;
     // Nothing follows the last line end.
-    const bool committed = !m_tooLarge && m_file.Commit(std::string_view(m_text.get(), m_size));
+    const bool committed = !m_tooLarge && m_file.Commit(std::string_view(m_text.get(), m_size), beforeReplace);
     KeepTextForNextSave();
     return committed;
 }

@@ -34,12 +34,17 @@ public:
     // than `maxSize` bytes (TooLarge): the old file is then untouched. Does nothing, and gives true, when the
     // writer was not opened or is closed already.
     bool Close(size_t maxSize = SIZE_MAX);
+    // The same, with `beforeReplace` run on the document just before it goes in place (CAtomicFile::Commit); false
+    // from it leaves the old file and makes Declined() true.
+    bool Close(size_t maxSize, const Vorn::CAtomicFile::ReplaceCheck& beforeReplace);
 
     int Depth() const { return m_depth; }
     // The bytes of the document so far.
     size_t Size() const { return m_size; }
     // True when Close refused a document larger than it was allowed.
     bool TooLarge() const { return m_tooLarge; }
+    // True when the check given to Close refused the replacement.
+    bool Declined() const { return m_file.Declined(); }
     // The system's error of the last failure of Open or Close, and its text.
     int Error() const { return m_file.Error(); }
     std::string ErrorText() const { return m_file.ErrorText(); }

@@ -15,6 +15,12 @@ namespace Config {
 
 ListFileResult SaveListFile(const std::string& path, const ListEntries& entries)
 {
+    return SaveListFile(path, entries, {});
+}
+
+ListFileResult SaveListFile(const std::string& path, const ListEntries& entries,
+                            const Vorn::CAtomicFile::ReplaceCheck& beforeReplace)
+{
     // The list must load again: a list file that the reader refuses would lose the list at the next start.
     if (entries.Count() > kMaxListEntries)
         return {ListFileStatus::TooLarge, {}};
@@ -35,9 +41,11 @@ ListFileResult SaveListFile(const std::string& path, const ListEntries& entries)
         writer.WriteAttribute("Parameter", entry.Parameter);
         writer.EndEmptyElement();
     }
-    if (!writer.Close(kMaxListFileSize)) {
+    if (!writer.Close(kMaxListFileSize, beforeReplace)) {
         if (writer.TooLarge())
             return {ListFileStatus::TooLarge, {}};
+        if (writer.Declined())
+            return {ListFileStatus::Declined, {}};
         return {ListFileStatus::WriteFailed, writer.ErrorText()};
     }
     return {};
@@ -45,11 +53,18 @@ ListFileResult SaveListFile(const std::string& path, const ListEntries& entries)
 
 ListFileResult LoadListFile(const std::string& path, std::vector<ListFileEntry>& entries)
 {
-    entries.clear();
-    // The user's list may be a link to a file kept elsewhere; a FIFO or a device at its name is not waited on.
     std::string bytes;
+    return LoadListFile(path, entries, bytes);
+}
+
+ListFileResult LoadListFile(const std::string& path, std::vector<ListFileEntry>& entries, std::string& bytes)
+{
+    entries.clear();
+    bytes.clear();
+    // The user's list may be a link to a file kept elsewhere; a FIFO or a device at its name is not waited on.
     errno = 0;
     if (!Vorn::ReadRegularFile(path, Vorn::LinkPolicy::Follow, kMaxListFileSize, bytes)) {
+        bytes.clear();
         // A name that leads nowhere, or to a file closed to us, has the system's reason; anything else standing
         // there (a FIFO, a device, a file too large) is no list file.
         // Where the system's calls leave errno alone (Windows), a name that leads nowhere is still told as such.

@@ -3,6 +3,8 @@
 // reason when it did. A save replaces the file whole or leaves it as it was.
 #pragma once
 
+#include "vorn/CAtomicFile.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -27,6 +29,7 @@ enum class ListFileStatus {
     NotXml,      // not text in its encoding, or not XML
     BadValue,    // a value longer than an entry's field holds, or a reference to no character
     NoRoot,      // XML without a top-level ShortCutList
+    Declined,    // the check given to the save refused the replacement; the old file is whole
 };
 
 struct ListFileResult {
@@ -78,20 +81,39 @@ inline const char* Text(const std::string& text)
 // Writes the entries, in their order, to the list file at `path`. A list of more entries than a load takes, or
 // whose file would be larger, is refused (TooLarge) before the file is touched.
 [[nodiscard]] ListFileResult SaveListFile(const std::string& path, const ListEntries& entries);
+// The same, with `beforeReplace` run on the file's bytes once they are written and flushed, immediately before they
+// go in place: false from it leaves the old file (Declined).
+[[nodiscard]] ListFileResult SaveListFile(const std::string& path, const ListEntries& entries,
+                                          const Vorn::CAtomicFile::ReplaceCheck& beforeReplace);
 
-// The same for any entries with Path, Folder, Name and Parameter texts (character arrays or strings).
+// The entries of a list of any entries with Path, Folder, Name and Parameter texts (character arrays or strings).
+template <class Entry> ListEntries ListEntriesOf(std::span<const Entry> entries)
+{
+    return ListEntries(entries.data(), entries.size(), [](const void* list, size_t position) {
+        const Entry& entry = static_cast<const Entry*>(list)[position];
+        return ListEntryTexts{detail::Text(entry.Path), detail::Text(entry.Folder), detail::Text(entry.Name),
+                              detail::Text(entry.Parameter)};
+    });
+}
+
+// The same for any such entries.
 template <class Entry>
 [[nodiscard]] ListFileResult SaveListFile(const std::string& path, std::span<const Entry> entries)
 {
-    return SaveListFile(path, ListEntries(entries.data(), entries.size(), [](const void* list, size_t position) {
-                            const Entry& entry = static_cast<const Entry*>(list)[position];
-                            return ListEntryTexts{detail::Text(entry.Path), detail::Text(entry.Folder),
-                                                  detail::Text(entry.Name), detail::Text(entry.Parameter)};
-                        }));
+    return SaveListFile(path, ListEntriesOf(entries));
+}
+template <class Entry>
+[[nodiscard]] ListFileResult SaveListFile(const std::string& path, std::span<const Entry> entries,
+                                          const Vorn::CAtomicFile::ReplaceCheck& beforeReplace)
+{
+    return SaveListFile(path, ListEntriesOf(entries), beforeReplace);
 }
 
 // Reads the list file at `path` into `entries` (emptied first). Files in CP949 under any declaration but UTF-8,
 // and UTF-8 files, are read; a file that cannot be read faithfully is refused whole.
 [[nodiscard]] ListFileResult LoadListFile(const std::string& path, std::vector<ListFileEntry>& entries);
+// The same, leaving the bytes read in `bytes` (empty when the file could not be read).
+[[nodiscard]] ListFileResult LoadListFile(const std::string& path, std::vector<ListFileEntry>& entries,
+                                          std::string& bytes);
 
 } // namespace Config

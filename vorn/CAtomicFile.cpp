@@ -275,13 +275,14 @@ bool CAtomicFile::Open(const std::string& path, Target kind)
     return true;
 }
 
-bool CAtomicFile::Commit(std::string_view contents)
+bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeReplace)
 {
+    m_declined = false;
     if (!m_file) {
         m_error = ERROR_INVALID_HANDLE;
         return false;
     }
-    if (!WriteAll(m_file, contents) || !FlushFileBuffers(m_file)) {
+    if (!WriteAll(m_file, contents) || (m_flush && !FlushFileBuffers(m_file))) {
         m_error = LastError();
         Discard();
         return false;
@@ -293,6 +294,12 @@ bool CAtomicFile::Commit(std::string_view contents)
         Discard();
         return false;
     }
+    if (beforeReplace && !beforeReplace(contents)) {
+        m_error = 0;
+        m_declined = true;
+        Discard();
+        return false;
+    }
     // ReplaceFileW keeps the old file's attributes and security; it fails where there is no old file, and on file
     // systems that cannot do it, where a plain rename does the job. A file of the program's own keeps nothing of
     // what was at its name: the rename alone replaces it, a link there included.
@@ -300,7 +307,8 @@ bool CAtomicFile::Commit(std::string_view contents)
     const std::wstring temporary = Utf8ToUtf16(m_temporary);
     if ((m_replaceByName || !ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                           nullptr, nullptr)) &&
-        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | (m_flush ? MOVEFILE_WRITE_THROUGH : 0))) {
         m_error = LastError();
         Discard();
         return false;
@@ -434,13 +442,14 @@ bool CAtomicFile::Open(const std::string& path, Target kind)
     return true;
 }
 
-bool CAtomicFile::Commit(std::string_view contents)
+bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeReplace)
 {
+    m_declined = false;
     if (m_file < 0) {
         m_error = EBADF;
         return false;
     }
-    if (!WriteAll(m_file, contents) || ::fsync(m_file) != 0) {
+    if (!WriteAll(m_file, contents) || (m_flush && ::fsync(m_file) != 0)) {
         m_error = errno;
         Discard();
         return false;
@@ -452,12 +461,20 @@ bool CAtomicFile::Commit(std::string_view contents)
         return false;
     }
     m_file = -1;
+    if (beforeReplace && !beforeReplace(contents)) {
+        m_error = 0;
+        m_declined = true;
+        Discard();
+        return false;
+    }
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         m_error = errno;
         Discard();
         return false;
     }
     m_temporary.clear();
+    if (!m_flush)
+        return true;
     // The rename itself is on disk once the folder is.
     const int folder = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -468,6 +485,11 @@ bool CAtomicFile::Commit(std::string_view contents)
 }
 
 #endif
+
+bool CAtomicFile::Commit(std::string_view contents)
+{
+    return Commit(contents, {});
+}
 
 std::string CAtomicFile::ErrorText() const
 {

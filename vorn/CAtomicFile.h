@@ -5,6 +5,7 @@
 // the next replacement in that folder removes it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,16 @@ public:
     // Writes `contents`, flushes it to disk and puts it in place, with the permissions that Open's target asks
     // for. False, with the old file untouched, when any step fails.
     [[nodiscard]] bool Commit(std::string_view contents);
+    // A last look before the new file goes in place, given the contents written: false keeps the old file.
+    using ReplaceCheck = std::function<bool(std::string_view contents)>;
+    // As Commit, with `beforeReplace` run once the temporary file is written, flushed and closed, immediately
+    // before the rename. When it gives false the temporary file is removed, the old file stays and Declined() is
+    // true (Error() is 0).
+    [[nodiscard]] bool Commit(std::string_view contents, const ReplaceCheck& beforeReplace);
+
+    // Whether Commit waits for the contents to reach the disk (the default). A file the program can do without,
+    // as a cache, is not waited on: a crash may then leave the old file, the new one, or (rarely) an empty one.
+    void SetFlush(bool flush) { m_flush = flush; }
 
     // errno's value on POSIX systems, GetLastError's on Windows.
     int Error() const { return m_error; }
@@ -41,6 +52,8 @@ public:
     std::string ErrorText() const;
     // The size of the file that Open found in place; 0 for a new file.
     size_t ReplacedSize() const { return m_replacedSize; }
+    // True when the last Commit's check refused the replacement.
+    bool Declined() const { return m_declined; }
 
 private:
     void Discard();
@@ -55,6 +68,8 @@ private:
 #endif
     int m_error = 0;
     size_t m_replacedSize = 0;
+    bool m_declined = false;
+    bool m_flush = true;
 };
 
 } // namespace Vorn

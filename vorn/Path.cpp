@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "vorn/Path.h"
 
+#include <system_error>
+
 #ifdef _WIN32
 #include "vorn/detail/Utf16.h"
 
@@ -256,6 +258,16 @@ std::string BaseNameOf(const std::string& fileName)
 std::string GetExecutableBaseName()
 {
     return BaseNameOf(GetExecutableFileName());
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(path), error).lexically_normal();
+    if (error)
+        return path;
+    const std::u8string text = absolute.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 } // namespace Vorn

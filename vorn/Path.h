@@ -46,6 +46,9 @@ void EnsureDirectory(const std::string& path);
 // The path of a UTF-8 text for the C++ library's files and streams. On Windows the library would take a plain
 // text in the ANSI code page, so a text outside it would name another file or none.
 std::filesystem::path FileSystemPath(const std::string& utf8);
+// The same file's name however it was given: a relative name taken from the current directory, "." and ".."
+// resolved by the text alone (links are not followed). The name as given when that fails.
+std::string AbsolutePath(const std::string& path);
 
 // The executable's file name without its folder, extension kept; empty when it cannot be read.
 std::string GetExecutableFileName();

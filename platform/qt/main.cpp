@@ -54,12 +54,18 @@ int main(int argc, char* argv[])
 
     // The list's commands run without a window and never reach a running copy.
     if (line.action == CommandLine::Action::List || line.action == CommandLine::Action::Run ||
-        line.action == CommandLine::Action::Match) {
+        line.action == CommandLine::Action::Match || line.action == CommandLine::Action::History ||
+        line.action == CommandLine::Action::Restore) {
         std::unique_ptr<Platform::IShell> shell;
         CUsage usage;
         CommandOutcome outcome;
+        CListStore store;
         if (line.action == CommandLine::Action::List)
             outcome = ListNames(line.listFile);
+        else if (line.action == CommandLine::Action::History)
+            outcome = ListHistory(line.listFile, store);
+        else if (line.action == CommandLine::Action::Restore)
+            outcome = RestoreVersion(line.listFile, line.restoreNumber, store);
         else if (line.action == CommandLine::Action::Match)
             outcome = MatchNames(line.listFile, line.matchText, &usage);
         else

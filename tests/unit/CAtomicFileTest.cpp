@@ -98,6 +98,44 @@ TEST_F(CAtomicFileTest, NewFileGetsTheContentsAndNothingElseIsLeft)
     EXPECT_EQ(FileCount(), 1u);
 }
 
+struct ReplaceCheckCase {
+    const char* name;
+    bool allow;
+    const char* expected; // the file after the commit
+};
+
+class CAtomicFileCheckTest : public CAtomicFileTest, public testing::WithParamInterface<ReplaceCheckCase> {};
+
+TEST_P(CAtomicFileCheckTest, TheCheckSeesTheWrittenFileJustBeforeTheRenameAndMayKeepTheOldOne)
+{
+    const fs::path target = m_dir / "list.xml";
+    std::ofstream(target, std::ios::binary) << "old";
+    Vorn::CAtomicFile file;
+    ASSERT_TRUE(file.Open(Utf8(target)));
+    std::string seen;
+    size_t filesAtCheck = 0;
+    std::string targetAtCheck;
+    const bool committed = file.Commit("new", [&](std::string_view contents) {
+        seen = contents;
+        filesAtCheck = FileCount();
+        targetAtCheck = ReadBytes(target);
+        return GetParam().allow;
+    });
+    EXPECT_EQ(committed, GetParam().allow);
+    EXPECT_EQ(file.Declined(), !GetParam().allow);
+    EXPECT_EQ(file.Error(), 0);
+    EXPECT_EQ(seen, "new");
+    EXPECT_EQ(filesAtCheck, 2u) << "the temporary file is written and beside the target";
+    EXPECT_EQ(targetAtCheck, "old");
+    EXPECT_EQ(ReadBytes(target), GetParam().expected);
+    EXPECT_EQ(FileCount(), 1u) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CAtomicFileCheckTest,
+                         testing::Values(ReplaceCheckCase{"Allowed", true, "new"},
+                                         ReplaceCheckCase{"Refused", false, "old"}),
+                         [](const testing::TestParamInfo<ReplaceCheckCase>& info) { return info.param.name; });
+
 TEST_F(CAtomicFileTest, OldFileIsReplacedWhole)
 {
     const fs::path target = m_dir / "list.xml";

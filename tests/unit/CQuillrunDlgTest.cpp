@@ -2,16 +2,21 @@
 #include "app/CQuillrunDlg.h"
 #include "app/Resources.h"
 #include "app/Usage.h"
+#include "config/ListFile.h"
 #include "config/ListFileReader.h"
 #include "tests/fake/FakePort.h"
 #include "tests/unit/NativePath.h"
+#include "vorn/ContentHash.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -771,5 +776,176 @@ TEST_F(DesktopEntryDropTest, AMalformedEntryFillsNothingAndSaysWhy)
 }
 
 #endif
+
+} // namespace
+
+namespace {
+
+// A watch that records how the dialog steers it.
+class RecordingWatch : public IListFileWatch {
+public:
+    void WatchListFile(const std::string& path, uint64_t hash) override
+    {
+        calls.push_back("watch " + path + " " + std::to_string(hash));
+    }
+    void StopWatching() override { calls.push_back("stop"); }
+    std::vector<std::string> calls;
+};
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The dialog over a list file that other writers change as well.
+class SharedListDialogTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::path(testing::TempDir()) / ("quillrun-dialog-shared-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        m_list = (m_folder / "list.xml").string();
+        DialogTest::SetUp();
+        dialog.SetListChangedHandler([this] { ++m_listChanges; });
+        Write(
+            {{"alpha", "", "/bin/alpha", "/bin"}, {"beta", "", "/bin/beta", "/bin"}, {"gamma", "", "/bin/gamma", ""}});
+        dialog.SetListFileWatch(&m_watch);
+        dialog.LoadConfig(m_list);
+        ASSERT_EQ(Names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+        m_listChanges = 0;
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    void Write(const std::vector<ShortcutEntry>& entries)
+    {
+        ASSERT_TRUE(Config::SaveListFile(m_list, std::span<const ShortcutEntry>(entries)));
+    }
+    // Another copy of the program wrote `entries` and the watch saw it.
+    ListFileSnapshot WrittenElsewhere(const std::vector<ShortcutEntry>& entries)
+    {
+        Write(entries);
+        ListFileSnapshot snapshot;
+        EXPECT_TRUE(Config::LoadListFile(m_list, snapshot.entries, snapshot.bytes));
+        snapshot.hash = Vorn::ContentHash(snapshot.bytes);
+        return snapshot;
+    }
+    std::string LastWatch() const { return m_watch.calls.empty() ? "" : m_watch.calls.back(); }
+    std::string WatchOfTheFile() const
+    {
+        return "watch " + m_list + " " + std::to_string(Vorn::ContentHash(FileBytes(m_list)));
+    }
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_previous;
+    std::string m_list;
+    RecordingWatch m_watch;
+    int m_listChanges = 0;
+};
+
+TEST_F(SharedListDialogTest, TheWatchFollowsEveryLoadAndSave)
+{
+    EXPECT_EQ(LastWatch(), WatchOfTheFile());
+    Add("delta", "/bin/delta");
+    EXPECT_EQ(LastWatch(), WatchOfTheFile());
+    const size_t calls = m_watch.calls.size();
+    const std::string other = (m_folder / "other.xml").string();
+    window->nextFile = Platform::FileDialogResult{other, "other.xml"};
+    Click(kIdSaveList);
+    ASSERT_EQ(m_watch.calls.size(), calls + 1);
+    EXPECT_EQ(LastWatch(), "watch " + other + " " + std::to_string(Vorn::ContentHash(FileBytes(other))));
+}
+
+TEST_F(SharedListDialogTest, AChangeFromElsewhereIsMergedKeepingTheFieldsAndTheSelectedEntry)
+{
+    SelectRow(1); // beta
+    window->Type(kIdName, "being typed");
+    window->Type(kIdPath, "/half/a/pa");
+    // Elsewhere alpha was removed and an entry that sorts first was added.
+    dialog.OnListFileChanged(WrittenElsewhere(
+        {{"aardvark", "", "/bin/aardvark", ""}, {"beta", "", "/bin/beta", "/bin"}, {"gamma", "", "/bin/gamma", ""}}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"aardvark", "beta", "gamma"}));
+    EXPECT_EQ(window->ListStrings(kIdShortcutList), (std::vector<std::string>{"aardvark", "beta", "gamma"}));
+    EXPECT_EQ(window->GetListSelection(kIdShortcutList), 1) << "beta stays selected";
+    EXPECT_EQ(window->GetItemText(kIdName), "being typed");
+    EXPECT_EQ(window->GetItemText(kIdPath), "/half/a/pa");
+    EXPECT_EQ(m_listChanges, 1) << "the quick window follows";
+    EXPECT_EQ(LastWatch(), WatchOfTheFile());
+}
+
+TEST_F(SharedListDialogTest, TheSelectedEntryFollowsItsValuesToItsNewPosition)
+{
+    SelectRow(2); // gamma
+    dialog.OnListFileChanged(WrittenElsewhere({{"alpha", "", "/bin/alpha", "/bin"},
+                                               {"beta", "", "/bin/beta", "/bin"},
+                                               {"delta", "", "/bin/delta", ""},
+                                               {"aaa", "", "/bin/aaa", ""},
+                                               {"gamma", "", "/bin/gamma", ""}}));
+    EXPECT_EQ(window->GetListSelection(kIdShortcutList), 4);
+}
+
+TEST_F(SharedListDialogTest, ASaveMergesWhatWasWrittenElsewhereFirst)
+{
+    Write({{"alpha", "", "/bin/alpha", "/bin"},
+           {"beta", "", "/bin/beta", "/bin"},
+           {"gamma", "", "/bin/gamma", ""},
+           {"omega", "", "/bin/omega", ""}});
+    Add("delta", "/bin/delta");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "beta", "delta", "gamma", "omega"}));
+    EXPECT_EQ(window->ListStrings(kIdShortcutList),
+              (std::vector<std::string>{"alpha", "beta", "delta", "gamma", "omega"}));
+    std::vector<Config::ListFileEntry> onDisk;
+    ASSERT_TRUE(Config::LoadListFile(m_list, onDisk));
+    EXPECT_EQ(onDisk.size(), 5u);
+}
+
+TEST_F(SharedListDialogTest, AFileThatDoesNotParseIsToldOnceAndNotWrittenOver)
+{
+    std::filesystem::remove(m_list);
+    std::ofstream(m_list, std::ios::binary) << "<half";
+    Add("delta", "/bin/delta");
+    Add("epsilon", "/bin/epsilon");
+    EXPECT_EQ(window->messageBoxes.size(), 1u);
+    ASSERT_FALSE(window->messageBoxes.empty());
+    EXPECT_NE(window->messageBoxes[0].find(kMsgListFileUnreadable), std::string::npos);
+    EXPECT_EQ(FileBytes(m_list), "<half");
+    EXPECT_EQ(Names().size(), 5u);
+}
+
+TEST_F(SharedListDialogTest, AFileGoneIsToldOnceInTheTray)
+{
+    dialog.MinimizeToTray();
+    dialog.OnListFileGone();
+    dialog.OnListFileGone();
+    EXPECT_EQ(window->balloons, (std::vector<std::string>{std::string(kMsgListFileGone)}));
+    Add("delta", "/bin/delta");
+    EXPECT_TRUE(std::filesystem::exists(m_list)) << "the next change writes it again";
+}
+
+TEST_F(SharedListDialogTest, AConflictCopyIsMergedAndToldWithItsCount)
+{
+    dialog.MinimizeToTray();
+    const std::string copy = (m_folder / "list.sync-conflict-20260101-120000-ABCDEFG.xml").string();
+    const std::vector<ShortcutEntry> copied = {{"alpha", "", "/bin/alpha", "/bin"},
+                                               {"beta", "", "/bin/beta", "/bin"},
+                                               {"gamma", "", "/bin/gamma", ""},
+                                               {"x1", "", "/bin/x1", ""},
+                                               {"x2", "", "/bin/x2", ""}};
+    ASSERT_TRUE(Config::SaveListFile(copy, std::span<const ShortcutEntry>(copied)));
+    dialog.OnConflictCopy(copy);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "beta", "gamma", "x1", "x2"}));
+    EXPECT_EQ(window->balloons, (std::vector<std::string>{ConflictCopyMessage(2)}));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(m_listChanges, 1);
+}
 
 } // namespace

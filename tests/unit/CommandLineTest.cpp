@@ -22,6 +22,7 @@ struct ParseCase {
     std::string listFile;
     std::string errorPart; // for UsageError: a part of the message
     std::string text = {}; // --find's or --match's
+    size_t restoreNumber = 0;
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
@@ -36,6 +37,7 @@ TEST_P(ParseTest, ReadsWhatTheStartIsAskedToDo)
     EXPECT_EQ(line.listFile, c.listFile);
     EXPECT_EQ(line.action == Action::Match ? line.matchText : line.findText, c.text);
     EXPECT_TRUE(line.action == Action::Match ? line.findText.empty() : line.matchText.empty());
+    EXPECT_EQ(line.restoreNumber, c.restoreNumber);
     if (c.action == Action::UsageError)
         EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
     else
@@ -71,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FileTwice", {"--file", "a", "--file", "b", "--list"}, Action::UsageError, false, "", "", "once"},
         ParseCase{"FileAlone", {"--file", "a"}, Action::UsageError, false, "", "", "--file goes with"},
         ParseCase{"FindAlone", {"--find"}, Action::Find, false, "", "", ""},
+        ParseCase{"History", {"--history"}, Action::History, false, "", "", ""},
+        ParseCase{"HistoryWithFile", {"--file", "l.xml", "--history"}, Action::History, false, "", "l.xml", ""},
+        ParseCase{"HistoryTakesNoValue", {"--history=1"}, Action::UsageError, false, "", "", "doesn't allow"},
+        ParseCase{"Restore", {"--restore", "3"}, Action::Restore, false, "", "", "", "", 3},
+        ParseCase{"RestoreWithFile", {"--restore=12", "--file=l.xml"}, Action::Restore, false, "", "l.xml", "", "", 12},
+        ParseCase{"RestoreZero", {"--restore", "0"}, Action::UsageError, false, "", "", "1, 2, ..."},
+        ParseCase{"RestoreNotANumber", {"--restore", "2x"}, Action::UsageError, false, "", "", "1, 2, ..."},
+        ParseCase{"RestoreWithoutNumber", {"--restore"}, Action::UsageError, false, "", "", "requires an argument"},
+        ParseCase{
+            "HistoryAndRestore", {"--history", "--restore", "1"}, Action::UsageError, false, "", "", "not together"},
         ParseCase{"FindText", {"--find", "크롬 rec"}, Action::Find, false, "", "", "", "크롬 rec"},
         ParseCase{"FindJoinedText", {"--find=-x"}, Action::Find, false, "", "", "", "-x"},
         ParseCase{"FindBeforeAnOption", {"--find", "--desktop"}, Action::Find, true, "", "", ""},
@@ -94,8 +106,8 @@ TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
 {
     const std::string help = HelpText("Quillrun");
     EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
-    for (const char* option :
-         {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--match TEXT", "--file LIST", "--help", "--version"})
+    for (const char* option : {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--match TEXT", "--history",
+                               "--restore N", "--file LIST", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
     EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");

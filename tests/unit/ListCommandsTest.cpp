@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -186,6 +187,91 @@ TEST_F(ListCommandsTest, FailuresSayWhyAndStartNothing)
     outcome = Run(m_list, "zeta");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.error, RunFailureMessage("/bin/zeta", "", failed) + "\n");
+}
+
+} // namespace
+
+namespace {
+
+// The kept versions of a list that other writers changed, as --history and --restore see them.
+class ListHistoryTest : public ListCommandsTest {
+protected:
+    static std::string Bytes(const std::vector<Config::ListFileEntry>& entries)
+    {
+        const std::string scratch = "scratch.xml";
+        EXPECT_TRUE(Config::SaveListFile(scratch, std::span<const Config::ListFileEntry>(entries)));
+        std::vector<Config::ListFileEntry> read;
+        std::string bytes;
+        EXPECT_TRUE(Config::LoadListFile(scratch, read, bytes));
+        fs::remove(scratch);
+        return bytes;
+    }
+
+    int64_t m_now = 1'800'000'000; // 2027-01-15 08:00:00 UTC
+    CListStore m_store{kListStoreFolder, [this] { return m_now; }};
+};
+
+TEST_F(ListHistoryTest, ListsEachVersionNewestFirstWithWhatTheListLacks)
+{
+    std::vector<Config::ListFileEntry> older = kList;
+    older.push_back({"/bin/lost", "", "lost", "-v"});
+    ASSERT_TRUE(m_store.KeepVersion(m_list, Bytes(older)));
+    m_now += 60;
+    ASSERT_TRUE(m_store.KeepVersion(m_list, Bytes(kList)));
+    const CommandOutcome outcome = ListHistory(m_list, m_store);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, "1  2027-01-15 08:01:00 UTC  0 the list lacks\n"
+                              "2  2027-01-15 08:00:00 UTC  1 the list lacks\n"
+                              "    lost\t/bin/lost -v\n");
+}
+
+TEST_F(ListHistoryTest, AListWithoutVersionsSaysSo)
+{
+    const CommandOutcome outcome = ListHistory(m_list, m_store);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_NE(outcome.error.find("no versions"), std::string::npos);
+}
+
+TEST_F(ListHistoryTest, RestoreMergesTheMissingEntriesBackIntoTheFile)
+{
+    std::vector<Config::ListFileEntry> older = kList;
+    older.push_back({"/bin/lost", "", "lost", ""});
+    older.push_back({"/bin/lost", "", "lost", ""});
+    ASSERT_TRUE(m_store.KeepVersion(m_list, Bytes(older)));
+    // Since then the list changed: an entry was added, which a restore keeps.
+    std::vector<Config::ListFileEntry> now = kList;
+    now.push_back({"/bin/new", "", "new", ""});
+    ASSERT_TRUE(Config::SaveListFile(m_list, std::span<const Config::ListFileEntry>(now)));
+
+    const CommandOutcome restored = RestoreVersion(m_list, 1, m_store);
+    EXPECT_EQ(restored.status, 0) << restored.error;
+    EXPECT_NE(restored.output.find("2 entries of version 1"), std::string::npos) << restored.output;
+    std::vector<Config::ListFileEntry> read;
+    ASSERT_TRUE(Config::LoadListFile(m_list, read));
+    EXPECT_EQ(read.size(), kList.size() + 3);
+    EXPECT_EQ(std::count_if(read.begin(), read.end(), [](const auto& e) { return e.Name == "lost"; }), 2);
+    EXPECT_EQ(std::count_if(read.begin(), read.end(), [](const auto& e) { return e.Name == "new"; }), 1);
+
+    const CommandOutcome again = RestoreVersion(m_list, 1, m_store);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.output.find("holds every entry"), std::string::npos);
+}
+
+TEST_F(ListHistoryTest, RestoreOfAVersionNotKeptFails)
+{
+    ASSERT_TRUE(m_store.KeepVersion(m_list, Bytes(kList)));
+    const CommandOutcome outcome = RestoreVersion(m_list, 2, m_store);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.error.find("no version 2"), std::string::npos);
+}
+
+TEST_F(ListHistoryTest, TheRecordsListIsUsedWithoutFile)
+{
+    Record(m_list);
+    ASSERT_TRUE(m_store.KeepVersion(m_list, Bytes({{"/bin/x", "", "x", ""}})));
+    const CommandOutcome outcome = ListHistory("", m_store);
+    EXPECT_NE(outcome.output.find("    x\t/bin/x\n"), std::string::npos) << outcome.output;
 }
 
 } // namespace

@@ -58,4 +58,12 @@ void CLogError::Output()
     Submit();
 }
 
+CLogInfo::CLogInfo() : CLogInterface(kLevelLog)
+{}
+
+void CLogInfo::Output()
+{
+    Submit();
+}
+
 } // namespace Vorn

@@ -44,4 +44,13 @@ protected:
     void Output() override;
 };
 
+// The "log" level's lines (files *.log): what the program did that a user or a test may want to follow.
+class CLogInfo : public CLogInterface {
+public:
+    CLogInfo();
+
+protected:
+    void Output() override;
+};
+
 } // namespace Vorn
