@@ -2,6 +2,7 @@
 #include "app/CQuillrunApp.h"
 
 #include "app/CHotkeyBinding.h"
+#include "app/CListWatch.h"
 #include "app/CQuickWindow.h"
 #include "app/CQuillrunDlg.h"
 #include "config/Settings.h"
@@ -106,6 +107,9 @@ void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
         hotkey->Start(Config::LoadSettings().findKey);
     });
     dialog.SetUsage(&m_usage);
+    // The list file is watched while it is loaded: changes made elsewhere are merged into the list shown.
+    CListWatch listWatch(m_windowSystem, dialog);
+    dialog.SetListFileWatch(&listWatch);
     CQuickWindow quick(
         m_windowSystem, m_shell, dialog,
         [this, &dialog] { return m_usage.Weights(dialog.CurrentListPath(), dialog.Entries()); },
@@ -117,5 +121,6 @@ void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
     if (findText && quick.HasWindow())
         dialog.StartInTray([&quick, text = *findText] { quick.Open(text); });
     dialog.DoModal();
+    dialog.SetListFileWatch(nullptr);
     hotkey.reset();
 }

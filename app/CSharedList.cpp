@@ -5,6 +5,7 @@
 #include "app/ShortcutList.h"
 #include "config/ListFileReader.h"
 #include "vorn/ContentHash.h"
+#include "vorn/FolderLock.h"
 #include "vorn/Path.h"
 #include "vorn/RegularFile.h"
 #include "vorn/log/Log.h"
@@ -130,6 +131,9 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
 {
     SaveOutcome outcome;
     outcome.before = ours.size();
+    // Copies on this machine save one at a time: between one's last check and its rename, another's rename would
+    // go unseen and its change be lost.
+    const Vorn::CFolderLock lock(Vorn::FolderOfPath(m_path), kFolderLockWaitMilliseconds);
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         DiskState found = ReadDisk(m_path);
         if (found.kind == DiskState::Kind::Unreadable) {

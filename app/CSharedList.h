@@ -23,6 +23,8 @@ class CSharedList {
 public:
     // How often a save merges again when the file keeps moving between its check and its rename.
     static constexpr int kSaveAttempts = 8;
+    // How long a save waits for another copy on this machine that saves into the same folder.
+    static constexpr int kFolderLockWaitMilliseconds = 2000;
 
     explicit CSharedList(CListStore& store) : m_store(store) {}
 

@@ -438,8 +438,9 @@ public:
     }
     ~CachingMount()
     {
-        if (m_mounted)
+        if (m_mounted) {
             EXPECT_EQ(std::system(("fusermount -u '" + m_mountPoint.string() + "'").c_str()), 0);
+        }
     }
     bool Mounted() const { return m_mounted; }
 
