@@ -28,7 +28,7 @@ namespace Vorn {
 // A named mutex of the folder's absolute path, compared without case as the system compares names.
 CFolderLock::CFolderLock(const std::string& folder, int waitMilliseconds)
 {
-    std::wstring path = detail::Utf8ToUtf16(AbsolutePath(folder.empty() ? "." : folder));
+    std::wstring path = _private::Utf8ToUtf16(AbsolutePath(folder.empty() ? "." : folder));
     for (wchar_t& character : path)
         character = static_cast<wchar_t>(std::towlower(character));
     char name[64];
