@@ -12,8 +12,8 @@
 
 #include <windows.h>
 
-#include <cwctype>
 #include <cstdio>
+#include <cwctype>
 #else
 #include <cerrno>
 #include <fcntl.h>

@@ -5,15 +5,20 @@
 #include "app/ShortcutList.h"
 #include "config/ListFile.h"
 #include "vorn/ContentHash.h"
+#include "vorn/FolderLock.h"
+#include "vorn/Path.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -202,6 +207,27 @@ TEST_F(CSharedListTest, AFileChangedBetweenTheCheckAndTheRenameIsMergedAgain)
     EXPECT_EQ(checks, 3);
     EXPECT_TRUE(saved.merged);
     EXPECT_EQ(Names(Read(m_list)), N({"b", "x", "y", "z"})) << "x and z added, a removed elsewhere, y added here";
+}
+
+TEST_F(CSharedListTest, ASaveWaitsForAnotherCopyOnThisMachineThatIsReplacingTheFile)
+{
+    CSharedList shared(m_store);
+    std::vector<ShortcutEntry> ours = Loaded(shared, L({"a"}));
+    Add(ours, "ours");
+    // Another copy holds the folder while it replaces the file (after its own check, as its save does).
+    std::promise<void> holding;
+    std::thread other([&] {
+        const Vorn::CFolderLock lock(Vorn::FolderOfPath(m_list), 0);
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Write(m_list, L({"a", "theirs"}));
+    });
+    holding.get_future().wait();
+    const CSharedList::SaveOutcome saved = shared.Save(ours);
+    other.join();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved.merged);
+    EXPECT_EQ(Names(Read(m_list)), N({"a", "ours", "theirs"}));
 }
 
 TEST_F(CSharedListTest, AFileThatNeverStopsMovingIsNotWrittenOver)
