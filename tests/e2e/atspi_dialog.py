@@ -152,6 +152,18 @@ class Dialog:
     def names(self):
         return [item.name for item in children(self.list())]
 
+    def settled_names(self):
+        """The names as two reads in a row give them: a read taken while the window refills its list can see rows
+        whose names the accessibility bus has not been told yet (empty), which the window never shows."""
+        previous = self.names()
+        for _ in range(50):
+            time.sleep(0.02)
+            current = self.names()
+            if current == previous and "" not in current:
+                return current
+            previous = current
+        return previous
+
     def text_of(self, key):
         text = self.field(key).queryText()
         return text.getText(0, text.characterCount)
@@ -226,6 +238,8 @@ class Dialog:
     def await_names(self, limit, wanted, kept):
         def holds():
             names = self.names()
+            if kept is not None and kept not in names:
+                names = self.settled_names()
             if kept is not None and kept not in names:
                 raise Failure(f"{kept!r} was missing from the list on the way: it showed {sorted(names)}")
             return sorted(names) == wanted
