@@ -3,6 +3,7 @@
 
 #include "app/ListMerge.h"
 #include "app/ShortcutList.h"
+#include "app/detail/DiskBytes.h"
 #include "config/ListFileReader.h"
 #include "vorn/ContentHash.h"
 #include "vorn/FolderLock.h"
@@ -16,30 +17,6 @@
 #include <utility>
 
 namespace {
-
-// The list file as it stands on disk at one moment. Its bytes are compared, not hashed: a hash of the whole file
-// costs more than the rest of a save's checks.
-struct DiskState {
-    enum class Kind { Missing, Read, Unreadable };
-    Kind kind = Kind::Missing;
-    std::string bytes;
-
-    bool SameAs(const DiskState& other) const { return kind == other.kind && bytes == other.bytes; }
-};
-
-DiskState ReadDisk(const std::string& path)
-{
-    DiskState state;
-    if (Vorn::ReadRegularFile(path, Vorn::LinkPolicy::Follow, Config::kMaxListFileSize, state.bytes)) {
-        state.kind = DiskState::Kind::Read;
-        return state;
-    }
-    state.bytes.clear();
-    std::error_code error;
-    const bool exists = std::filesystem::exists(Vorn::FileSystemPath(path), error);
-    state.kind = exists || error ? DiskState::Kind::Unreadable : DiskState::Kind::Missing;
-    return state;
-}
 
 // A name in `folder` that nothing stands at yet, made from `name`.
 std::filesystem::path FreeName(const std::filesystem::path& folder, const std::filesystem::path& name)
@@ -72,9 +49,16 @@ bool MoveInto(const std::string& file, const std::string& folder)
 
 void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store)
 {
+    m_base = std::move(entries);
+    SetBaseBytes(std::move(bytes), hash, store);
+}
+
+void CSharedList::SetBaseBytes(std::string bytes, uint64_t hash, bool store)
+{
     if (m_hasBase && hash != m_baseHash)
         RememberEarlierBase();
-    m_base = std::move(entries);
+    else
+        m_spareBytes = std::move(m_baseBytes);
     m_baseBytes = std::move(bytes);
     m_baseHash = hash;
     m_hasBase = true;
@@ -85,8 +69,10 @@ void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes,
 void CSharedList::RememberEarlierBase()
 {
     m_earlierBases.push_front(std::move(m_baseBytes));
-    if (m_earlierBases.size() > kEarlierBases)
+    if (m_earlierBases.size() > kEarlierBases) {
+        m_spareBytes = std::move(m_earlierBases.back());
         m_earlierBases.pop_back();
+    }
 }
 
 void CSharedList::KeepReplaced()
@@ -101,6 +87,7 @@ void CSharedList::Clear()
     m_base.clear();
     m_earlierBases.clear();
     m_baseBytes.clear();
+    m_spareBytes = std::string();
     m_baseHash = 0;
     m_hasBase = false;
 }
@@ -135,54 +122,65 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
     // go unseen and its change be lost.
     const Vorn::CFolderLock lock(Vorn::FolderOfPath(m_path), kFolderLockWaitMilliseconds);
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-        DiskState found = ReadDisk(m_path);
-        if (found.kind == DiskState::Kind::Unreadable) {
-            outcome.unreadable = true;
-            outcome.result = {Config::ListFileStatus::Unreadable, {}};
-            return outcome;
-        }
-        if (found.kind == DiskState::Kind::Read && (!m_hasBase || found.bytes != m_baseBytes)) {
-            std::vector<ShortcutEntry> theirs;
-            const Config::ListFileStatus parsed = ParseShortcuts(found.bytes, theirs);
-            if (parsed != Config::ListFileStatus::Done) {
+        // The file as this copy last read or wrote it, as it mostly is, is compared where it lies and not read.
+        // Either it holds the base's bytes, or it is missing, or what it holds is merged and becomes the base: the
+        // last check looks for the same.
+        bool missing = false;
+        if (!m_hasBase || detail::CompareDiskBytes(m_path, m_baseBytes) != detail::DiskBytes::Same) {
+            std::string found;
+            const detail::DiskBytes read = detail::ReadDiskBytes(m_path, found);
+            if (read == detail::DiskBytes::Unreadable) {
                 outcome.unreadable = true;
-                outcome.result = {parsed, {}};
+                outcome.result = {Config::ListFileStatus::Unreadable, {}};
                 return outcome;
             }
-            MergeSummary summary;
-            std::vector<ShortcutEntry> merged =
-                m_hasBase ? MergeLists(m_base, ours, theirs, &summary) : MergeAdditions(ours, theirs, &summary);
-            if (summary.oursLost)
-                KeepReplaced();
-            ours = std::move(merged);
-            outcome.merged = true;
-            // What is merged now is the base of the next merge, should this save have to merge again.
-            RememberEarlierBase();
-            m_base = std::move(theirs);
-            m_baseBytes = found.bytes;
-            m_baseHash = Vorn::ContentHash(m_baseBytes);
-            m_hasBase = true;
+            missing = read == detail::DiskBytes::Missing;
+            if (!missing && (!m_hasBase || found != m_baseBytes)) {
+                std::vector<ShortcutEntry> theirs;
+                const Config::ListFileStatus parsed = ParseShortcuts(found, theirs);
+                if (parsed != Config::ListFileStatus::Done) {
+                    outcome.unreadable = true;
+                    outcome.result = {parsed, {}};
+                    return outcome;
+                }
+                MergeSummary summary;
+                std::vector<ShortcutEntry> merged =
+                    m_hasBase ? MergeLists(m_base, ours, theirs, &summary) : MergeAdditions(ours, theirs, &summary);
+                if (summary.oursLost)
+                    KeepReplaced();
+                ours = std::move(merged);
+                outcome.merged = true;
+                // What is merged now is the base of the next merge, should this save have to merge again.
+                const uint64_t hash = Vorn::ContentHash(found);
+                SetBase(std::move(theirs), std::move(found), hash, false);
+            }
         }
 
-        std::string written;
+        const detail::DiskBytes expected = missing ? detail::DiskBytes::Missing : detail::DiskBytes::Same;
+        // The bytes written go to the base; a buffer of an earlier base takes them, so a save allocates none.
+        std::string written = std::move(m_spareBytes);
         const Config::ListFileResult saved =
             Config::SaveListFile(m_path, std::span<const ShortcutEntry>(ours), [&](std::string_view contents) {
                 if (m_beforeLastCheck)
                     m_beforeLastCheck();
-                if (!ReadDisk(m_path).SameAs(found))
+                if (detail::CompareDiskBytes(m_path, m_baseBytes) != expected)
                     return false;
-                written = contents;
+                written.assign(contents);
                 return true;
             });
-        if (saved.status == Config::ListFileStatus::Declined)
+        if (saved.status == Config::ListFileStatus::Declined) {
+            m_spareBytes = std::move(written);
             continue;
+        }
         outcome.result = saved;
         if (!saved)
             return outcome;
         outcome.after = ours.size();
         const uint64_t hash = Vorn::ContentHash(written);
+        // Assigned in place, the base's entries keep their texts' storage: a save of a large list allocates little.
         // Kept in memory only: while this copy runs the base is here, and the next load stores the file's.
-        SetBase(ours, std::move(written), hash, false);
+        m_base = ours;
+        SetBaseBytes(std::move(written), hash, false);
         if (outcome.merged)
             Vorn::CLogInfo().Format("CSharedList: the save of %s merged a change made elsewhere: %s entries before, "
                                     "%s after",

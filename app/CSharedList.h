@@ -75,6 +75,8 @@ public:
 private:
     // Makes these the base; `store` keeps them in the store as well.
     void SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store = true);
+    // The same for the bytes and hash alone, the entries set already.
+    void SetBaseBytes(std::string bytes, uint64_t hash, bool store);
     void KeepReplaced();
     // Moves the base's bytes to the earlier bases.
     void RememberEarlierBase();
@@ -87,6 +89,7 @@ private:
     std::vector<ShortcutEntry> m_base;
     std::deque<std::string> m_earlierBases; // their bytes, newest first; read only for a conflict copy
     std::string m_baseBytes;
+    std::string m_spareBytes; // the storage of a base no longer kept, for the bytes of the next save
     uint64_t m_baseHash = 0;
     bool m_hasBase = false;
     std::function<void()> m_beforeLastCheck;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// A shared list's costs: a save of one change with its checks (read and hash the file, write, read and hash again
-// just before the rename, keep the base) next to the same bytes put in place with one write, one fsync and a
-// rename, and next to the program's plain save of the same change (Config::SaveListFile), at 1,000 and 10,000
-// entries; and a change of one entry made elsewhere taken into a 10,000-entry list,
-// from the watch's snapshot to the refreshed list, through the dialog over the tests' recording fake port.
-// Goals: the save within 2x of its floor; the change within 30 ms.
+// A shared list's costs: a save of one change with its checks (the file compared with the base, written, compared
+// again just before the rename, the base kept with its hash) next to the same bytes put in place with one write, one
+// fsync and a rename, and next to the program's plain save of the same change (Config::SaveListFile), at 1,000 and
+// 10,000 entries; and a change of one entry made elsewhere taken into a 10,000-entry list, from the watch's snapshot to
+// the refreshed list, through the dialog over the tests' recording fake port. Goals: the save within 2x of its floor;
+// the change within 30 ms.
 #include "app/CQuillrunDlg.h"
 #include "app/CSharedList.h"
 #include "app/ListStore.h"
