@@ -587,9 +587,7 @@ void CQuillrunDlg::SaveCurrentConfig()
 {
     if (m_currentListPath.empty())
         return;
-    const std::optional<size_t> selection = SelectedPosition();
-    const std::optional<ShortcutEntry> selected =
-        selection ? std::optional<ShortcutEntry>(m_entries[*selection]) : std::nullopt;
+    const std::optional<ShortcutEntry> selected = SelectedEntry();
     const CSharedList::SaveOutcome saved = m_sharedList.Save(m_entries);
     if (saved.merged)
         RefreshKeepingSelection(selected);
@@ -621,15 +619,18 @@ void CQuillrunDlg::WatchCurrentList()
         m_listWatch->WatchListFile(m_currentListPath, m_sharedList.BaseHash());
 }
 
+std::optional<ShortcutEntry> CQuillrunDlg::SelectedEntry() const
+{
+    const std::optional<size_t> selection = SelectedPosition();
+    return selection ? std::optional<ShortcutEntry>(m_entries[*selection]) : std::nullopt;
+}
+
 void CQuillrunDlg::RefreshKeepingSelection(const std::optional<ShortcutEntry>& selected)
 {
     RefreshList();
     if (!selected)
         return;
-    const auto same = std::find_if(m_entries.begin(), m_entries.end(), [&](const ShortcutEntry& entry) {
-        return entry.Name == selected->Name && entry.Path == selected->Path && entry.Parameter == selected->Parameter &&
-               entry.Folder == selected->Folder;
-    });
+    const auto same = std::find(m_entries.begin(), m_entries.end(), *selected);
     if (same != m_entries.end())
         m_listBox.SetCurSel(static_cast<int>(same - m_entries.begin()));
 }
@@ -639,9 +640,7 @@ void CQuillrunDlg::OnListFileChanged(ListFileSnapshot&& snapshot)
     if (m_currentListPath.empty())
         return;
     // The fields are not touched: what the user is typing stays.
-    const std::optional<size_t> selection = SelectedPosition();
-    const std::optional<ShortcutEntry> selected =
-        selection ? std::optional<ShortcutEntry>(m_entries[*selection]) : std::nullopt;
+    const std::optional<ShortcutEntry> selected = SelectedEntry();
     const CSharedList::TakeOutcome taken = m_sharedList.Take(std::move(snapshot), m_entries);
     if (taken.changed)
         RefreshKeepingSelection(selected);
@@ -670,9 +669,7 @@ void CQuillrunDlg::OnListFileUnreadable()
 
 void CQuillrunDlg::OnConflictCopy(const std::string& path)
 {
-    const std::optional<size_t> selection = SelectedPosition();
-    const std::optional<ShortcutEntry> selected =
-        selection ? std::optional<ShortcutEntry>(m_entries[*selection]) : std::nullopt;
+    const std::optional<ShortcutEntry> selected = SelectedEntry();
     const std::optional<size_t> entriesIn = m_sharedList.MergeConflictCopy(path, m_entries);
     if (!entriesIn)
         return;

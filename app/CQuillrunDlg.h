@@ -195,6 +195,8 @@ private:
     void DropPath(const std::string& path, std::optional<std::string> folder);
     // The selected list position; none when nothing is selected.
     std::optional<size_t> SelectedPosition() const;
+    // The selected entry's values; none when nothing is selected.
+    std::optional<ShortcutEntry> SelectedEntry() const;
     // Shows the list anew after a merge, with the entry that was selected (by its values) selected again.
     void RefreshKeepingSelection(const std::optional<ShortcutEntry>& selected);
     // Points the watch at the current list file as last read or written here.

@@ -47,6 +47,18 @@ bool MoveInto(const std::string& file, const std::string& folder)
 
 } // namespace
 
+void CSharedList::MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries, std::string bytes)
+{
+    // The bases of another list tell nothing of this one. The store takes the base of a list as it becomes
+    // current; a load or a save of the current list again only renews the one here.
+    const bool newList = path != m_path;
+    if (newList)
+        Clear();
+    m_path = path;
+    const uint64_t hash = Vorn::ContentHash(bytes);
+    SetBase(entries, std::move(bytes), hash, newList);
+}
+
 void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store)
 {
     m_base = std::move(entries);
@@ -103,14 +115,7 @@ Config::ListFileResult CSharedList::Load(const std::string& path, std::vector<Sh
     if (lastRead && !read.empty())
         *lastRead = ShortcutEntry(read.back().Name, read.back().Parameter, read.back().Path, read.back().Folder);
     entries = ShortcutsOfListFile(std::move(read));
-    // The bases of another list tell nothing of this one. The store takes the base of a list as it becomes
-    // current; a load of the current list again only renews the one here.
-    const bool newList = path != m_path;
-    if (newList)
-        Clear();
-    m_path = path;
-    const uint64_t hash = Vorn::ContentHash(bytes);
-    SetBase(entries, std::move(bytes), hash, newList);
+    MakeCurrent(path, entries, std::move(bytes));
     return loaded;
 }
 
@@ -204,12 +209,7 @@ Config::ListFileResult CSharedList::SaveAs(const std::string& path, const std::v
         });
     if (!saved)
         return saved;
-    const bool newList = path != m_path;
-    if (newList)
-        Clear();
-    m_path = path;
-    const uint64_t hash = Vorn::ContentHash(written);
-    SetBase(entries, std::move(written), hash, newList);
+    MakeCurrent(path, entries, std::move(written));
     return saved;
 }
 

@@ -75,6 +75,8 @@ public:
 private:
     // Makes these the base; `store` keeps them in the store as well.
     void SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store = true);
+    // Makes the list file at `path`, which holds `bytes` read as `entries`, the current one with them as its base.
+    void MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries, std::string bytes);
     // The same for the bytes and hash alone, the entries set already.
     void SetBaseBytes(std::string bytes, uint64_t hash, bool store);
     void KeepReplaced();

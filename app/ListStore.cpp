@@ -82,8 +82,8 @@ std::optional<KeptListVersion> ReadKept(const std::string& file, const std::stri
     return version;
 }
 
-// A base is written after every change of the list, and one lost in a crash is missed by nothing but a merge of a
-// conflict copy after it: it is not waited on. A kept version is.
+// A base is written each time a list becomes the current one, and one lost in a crash is missed by nothing but a
+// merge of a conflict copy after it: it is not waited on. A kept version is.
 bool WriteKept(const std::string& folder, const std::string& file, const std::string& contents, bool flush)
 {
     Vorn::EnsureDirectory(folder);

@@ -28,4 +28,7 @@ struct ShortcutEntry {
     static void SetField(std::string& field, std::string text);
     // True when UTF-8 `text` fits a field, here and in the Windows program's list files.
     static bool Fits(std::string_view text);
+
+    // The same entry: all four texts alike.
+    friend bool operator==(const ShortcutEntry&, const ShortcutEntry&) = default;
 };

@@ -13,10 +13,7 @@ CEntryTally::CEntryTally(size_t expected)
 
 bool CEntryTally::KeyEqual::operator()(const Key& a, const Key& b) const
 {
-    const ShortcutEntry& x = *a.entry;
-    const ShortcutEntry& y = *b.entry;
-    return a.hash == b.hash && x.Name == y.Name && x.Path == y.Path && x.Parameter == y.Parameter &&
-           x.Folder == y.Folder;
+    return a.hash == b.hash && *a.entry == *b.entry;
 }
 
 size_t CEntryTally::HashOf(const ShortcutEntry& entry)

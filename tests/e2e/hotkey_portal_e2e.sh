@@ -132,16 +132,7 @@ extra-fds=0
 arg=[one]
 arg=[two three]
 arg=[\$HOME]"
-check_recorder() { # what
-    wait_for 10 test -f "$RECORD_ARGS_OUT" || inside_fail "$1: Enter in the quick window started nothing"
-    local actual
-    actual=$(cat "$RECORD_ARGS_OUT")
-    [ "$actual" = "$expected" ] || inside_fail "$1: the recorder received:
-$actual
-expected:
-$expected"
-    rm -f "$RECORD_ARGS_OUT"
-}
+recorder_fail=inside_fail
 
 # Starts a copy in a folder of its own and sends its main window to the tray; sets $program.
 start_in_tray() { # folder

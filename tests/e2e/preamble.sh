@@ -9,6 +9,7 @@
 #   track PID                the process is killed when the script ends
 #   visible_window NAME      the id of a visible X window whose name is exactly NAME, or nothing
 #   write_record FOLDER LIST the record FOLDER/CFG/Config.dat, naming LIST as the last list loaded
+#   check_recorder WHAT      the recorder wrote $expected to $RECORD_ARGS_OUT (fails through $recorder_fail)
 # With QUILLRUN_E2E_ACCESSIBILITY=1 set before, the display gets a session bus of its own with the accessibility bus
 # on it, and the programs started are seen on it (QT_LINUX_ACCESSIBILITY_ALWAYS_ON); then also:
 #   start_copy FOLDER LIST   a copy of "$quillrun" working in FOLDER (its record naming LIST, its key off, its own
@@ -66,6 +67,19 @@ write_record() { # folder list
         printf '%s' "$2"
         printf '\0'
     } >"$1/CFG/Config.dat"
+}
+
+# The recorder (record_args) started through the quick window wrote what $expected says to $RECORD_ARGS_OUT; fails
+# through $recorder_fail (default fail) saying WHAT otherwise. The record is removed for the next start.
+check_recorder() { # what
+    local failing=${recorder_fail:-fail} actual
+    wait_for 10 test -f "$RECORD_ARGS_OUT" || "$failing" "$1: Enter in the quick window started nothing"
+    actual=$(cat "$RECORD_ARGS_OUT")
+    [ "$actual" = "$expected" ] || "$failing" "$1: the recorder received:
+$actual
+expected:
+$expected"
+    rm -f "$RECORD_ARGS_OUT"
 }
 
 if [ "${QUILLRUN_E2E_ACCESSIBILITY:-}" = 1 ]; then

@@ -44,16 +44,6 @@ extra-fds=0
 arg=[one]
 arg=[two three]
 arg=[\$HOME]"
-check_recorder() { # what
-    wait_for 10 test -f "$RECORD_ARGS_OUT" || fail "$1: Enter in the quick window started nothing"
-    local actual
-    actual=$(cat "$RECORD_ARGS_OUT")
-    [ "$actual" = "$expected" ] || fail "$1: the recorder received:
-$actual
-expected:
-$expected"
-    rm -f "$RECORD_ARGS_OUT"
-}
 
 # A running copy with its main window, then a second start that asks it for the quick window.
 cd "$work/first"
