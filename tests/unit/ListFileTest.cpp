@@ -148,8 +148,8 @@ TEST_F(ListFileTest, SaveCopyingAnEarlierSavesLinesWritesWhatAFullSaveWrites)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         Config::WrittenListFile earlier;
-        ASSERT_TRUE(Config::SaveListFile(file.string(), Config::ListEntriesOf(std::span(test.earlier)), {}, {},
-                                         earlier));
+        ASSERT_TRUE(
+            Config::SaveListFile(file.string(), Config::ListEntriesOf(std::span(test.earlier)), {}, {}, earlier));
         EXPECT_EQ(earlier.bytes, ReadBytes(file));
         ASSERT_EQ(earlier.lineStarts.size(), test.earlier.size() + 1);
         Config::WrittenListFile written;
