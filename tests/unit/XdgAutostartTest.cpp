@@ -177,8 +177,9 @@ TEST(XdgAutostartFolder, FollowsTheConfigHomeOrTheHomeFolder)
     EXPECT_EQ(XdgAutostart::UserFolder(), "/cfg/autostart");
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
+    if (home && home[0] == '/') {
         EXPECT_EQ(XdgAutostart::UserFolder(), std::string(home) + "/.config/autostart");
+    }
     if (config)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
