@@ -190,10 +190,10 @@ bool ExpandFieldCode(char code, const FieldValues& values, std::vector<std::stri
 
 // The arguments of an Exec value whose string escapes are undone. The quoting is the shell's, as the desktops read
 // it, since lines in the wild use all of it: single quotes, double quotes (in which a backslash takes the next ",
-// `, $, \ or newline), a backslash outside quotes taking the next character, and a # at the start or after a space
-// or newline beginning a comment. A field code counts wherever it stands, in quotes too, and its words are never
-// read again: the first joins the text before it, the last the text after it. An argument that held nothing but
-// field codes that gave nothing is none.
+// `, $, \ or newline), a backslash outside quotes taking the next character (a backslash and newline there are a
+// line continuation), and a # at the start or after a space or newline beginning a comment. A field code counts
+// wherever it stands, in quotes too, and its words are never read again: the first joins the text before it, the last
+// the text after it. An argument that held nothing but field codes that gave nothing is none.
 bool SplitExec(std::string_view exec, const FieldValues& values, std::vector<std::string>& arguments,
                std::string& error)
 {
@@ -242,8 +242,8 @@ bool SplitExec(std::string_view exec, const FieldValues& values, std::vector<std
                 ++i;
             } else if (quote == Quote::Double && c == '\\' &&
                        std::string_view("\"`$\\\n").find(next) != std::string_view::npos) {
-                if (next != '\n')
-                    append(std::string_view(&next, 1));
+                // Unlike the shell's, the desktop's backslash and newline in double quotes give the newline.
+                append(std::string_view(&next, 1));
                 i += 2;
             } else {
                 append(std::string_view(&c, 1));
@@ -263,8 +263,7 @@ bool SplitExec(std::string_view exec, const FieldValues& values, std::vector<std
                 error = kMsgTrailingBackslash;
                 return false;
             }
-            // A backslash and newline is a line continuation and leaves nothing; before a field code the
-            // backslash goes, as the desktop expands the code first.
+            // Before a field code the backslash goes, as the desktop expands the code first.
             if (next != '\n' && next != '%')
                 append(std::string_view(&next, 1));
             i += next == '%' ? 1 : 2;

@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExecCase{"BackslashesOutsideAndInsideQuotes",
                  R"(tool "C:\\Temp" 'a\\\\b' a\\ b \$HOME)",
                  {"tool", R"(C:\Temp)", R"(a\\b)", "a b", "$HOME"}},
-        ExecCase{"NewlineSeparatesAndBackslashNewlineJoins", R"(tool a\nb c\\\nd)", {"tool", "a", "b", "cd"}},
+        ExecCase{"Newlines", R"(tool a\nb c\\\nd "e\\\nf" g\n#h "i\nj)", {"tool", "a", "b", "cd", "e\nf", "g", "j"}},
         ExecCase{"CommentAfterASpace", R"(tool --flag #comment "text)", {"tool", "--flag"}},
         ExecCase{"HashInsideAWordOrQuoted", R"(tool a#b "#q" '#s')", {"tool", "a#b", "#q", "#s"}},
         ExecCase{"ShellSyntaxIsPassedLiterally",
@@ -388,16 +388,14 @@ TEST(ReadDesktopEntryTest, TheEntrysLocationIsItsFilesAbsolutePath)
 {
     TempFolder folder;
     const std::string entry = folder.Write("my entry.desktop", WithHead("Exec=/bin/tool --entry %k\n"));
-    const std::string absolute = fs::weakly_canonical(entry).string();
-    const std::string relative = fs::relative(entry, fs::current_path()).string();
+    const std::string relative = fs::path(entry).lexically_relative(fs::current_path()).string();
     ASSERT_FALSE(relative.empty());
     ASSERT_NE(relative.front(), '/');
 
     for (const std::string& path : {entry, relative}) {
         const DesktopEntryResult read = ReadDesktopEntry(path);
         ASSERT_EQ(read.error, "") << path;
-        EXPECT_EQ(Platform::Posix::SplitArguments(read.entry.parameters),
-                  (std::vector<std::string>{"--entry", absolute}))
+        EXPECT_EQ(Platform::Posix::SplitArguments(read.entry.parameters), (std::vector<std::string>{"--entry", entry}))
             << path;
     }
 }
