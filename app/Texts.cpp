@@ -135,13 +135,15 @@ std::vector<std::string> UseLanguage(const LanguageEnvironment& environment, con
     const std::string locale = LocaleOf(environment);
     if (!Load(CatalogNames(environment), catalogs, chosen) && !IsSourceLocale(locale)) {
         // No catalog for what was asked: the locale's own language, then English for a language the system knows
-        // but the program has no catalog of. A locale the system lacks, and a "C.UTF-8", keep the source texts.
+        // but the program has no catalog of. A locale the system lacks, a "C.UTF-8" and Korean whose catalog is
+        // missing keep the source texts.
         LanguageEnvironment localeAlone = environment;
         localeAlone.language.clear();
         const std::vector<std::string> names =
             environment.language.empty() ? std::vector<std::string>() : CatalogNames(localeAlone);
         const std::vector<std::string> variants = VariantsOf(locale);
-        const bool sourceLanguage = variants.empty() || IsSourceLocale(variants.back());
+        const bool sourceLanguage =
+            variants.empty() || IsSourceLocale(variants.back()) || variants.back() == kSourceLanguage;
         if (!Load(names, catalogs, chosen) && !sourceLanguage && localeExists && localeExists(locale))
             Load({"en"}, catalogs, chosen);
     }

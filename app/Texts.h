@@ -19,6 +19,9 @@ consteval std::string_view N_(std::string_view text)
     return text;
 }
 
+// The language of the windows' message ids: its catalog holds those texts as they stand.
+inline constexpr std::string_view kSourceLanguage = "ko";
+
 // What the environment says of the language, as gettext reads it.
 struct LanguageEnvironment {
     std::string language; // LANGUAGE: a list of languages, by colons
@@ -44,9 +47,9 @@ using LocaleCheck = std::function<bool(const std::string& locale)>;
 std::vector<std::string> CatalogNames(const LanguageEnvironment& environment);
 
 // Chooses the program's language and keeps its catalogs for Tr: the catalogs of CatalogNames that load, in order;
-// where none does, the locale's own, when LANGUAGE named none; where the locale's language has none and the system
-// has that locale, English ("en"); else none, and every text is its source text. Gives the names of the catalogs
-// kept. Called before any other thread looks texts up.
+// where none does, the locale's own, when LANGUAGE named none; where the locale's language has none, is not the
+// source language and the system has that locale, English ("en"); else none, and every text is its source text.
+// Gives the names of the catalogs kept. Called before any other thread looks texts up.
 std::vector<std::string> UseLanguage(const LanguageEnvironment& environment, const CatalogSource& catalogs,
                                      const LocaleCheck& localeExists);
 

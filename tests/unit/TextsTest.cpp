@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"LanguageUnderCUtf8", {"en", "C.UTF-8", "", ""}, kOurs, kGenerated, {"en"}},
         ChoiceCase{"LanguageIgnoredUnderC", {"en", "C", "", ""}, kOurs, kGenerated, {}},
         ChoiceCase{"NoCatalogsAtAll", {"", "", "", "en_US.UTF-8"}, {}, kGenerated, {}},
-        ChoiceCase{"EnglishMissingUnderGerman", {"", "", "", "de_DE.UTF-8"}, {"ko"}, kGenerated, {}}),
+        ChoiceCase{"EnglishMissingUnderGerman", {"", "", "", "de_DE.UTF-8"}, {"ko"}, kGenerated, {}},
+        ChoiceCase{"KoreanMissingUnderKoreanKeepsTheSource", {"", "", "", "ko_KR.UTF-8"}, {"en"}, kGenerated, {}},
+        ChoiceCase{"KoreanMissingInTheListKeepsTheSource", {"ko", "", "", "ko_KR.UTF-8"}, {"en"}, kGenerated, {}}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 TEST_F(UsesLanguage, ADamagedCatalogIsPassedOver)
