@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Files dropped on the Win32 dialog window: the shell's WM_DROPFILES reaches the program as UTF-8 paths, once the
-// window accepts drops. A window hidden before its modal run stays hidden in it.
+// window accepts drops. A window hidden before its modal run stays hidden in it. The window shows its template's
+// texts, in the program's language, over the resource's source texts.
 #include "platform/win32/Win32DialogWindow.h"
+#include "app/CDialog.h"
 #include "app/Resources.h"
+#include "app/Texts.h"
 #include "platform/win32/Win32Api.h"
+#include "platform/win32/Win32Language.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32WindowSystem.h"
 
 #include <gmock/gmock.h>
@@ -65,6 +70,88 @@ TEST(Win32DialogWindowTest, DroppedFilesArriveAsUtf8PathsInOrder)
 
     win32->DragAcceptFiles(false);
     EXPECT_EQ(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+}
+
+std::string TextOf(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Platform::Narrow(text);
+}
+
+TEST(Win32DialogWindowTest, ShowsTheTemplatesTextsInTheProgramsLanguage)
+{
+    InitCommonControls();
+    ASSERT_EQ(UseLanguage({"", "", "", "en_US"}, Platform::ResourceCatalogs(), {}), std::vector<std::string>{"en"});
+    for (const Platform::DialogTemplate* source : {&Resources::MainDialog(), &Resources::AboutBox()}) {
+        const Platform::DialogTemplate english = TranslatedTemplate(*source);
+        Platform::Win32WindowSystem system;
+        DropRecorder events;
+        auto window = system.CreateDialogWindow(english, events, nullptr);
+        auto* win32 = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
+        ASSERT_NE(win32, nullptr);
+        EXPECT_EQ(TextOf(win32->Handle()), english.caption);
+        // Every control, those without an id too, in template order.
+        HWND child = GetWindow(win32->Handle(), GW_CHILD);
+        int texts = 0;
+        for (const Platform::ControlTemplate& control : english.controls) {
+            ASSERT_NE(child, nullptr);
+            if (control.kind != Platform::ControlKind::Icon && control.kind != Platform::ControlKind::ListBox) {
+                EXPECT_EQ(TextOf(child), control.text);
+                texts += control.text.empty() ? 0 : 1;
+            }
+            child = GetWindow(child, GW_HWNDNEXT);
+        }
+        EXPECT_GE(texts, 2);
+    }
+    EXPECT_EQ(TranslatedTemplate(Resources::AboutBox()).caption, "About Quillrun");
+    UseLanguage({}, {}, {});
+}
+
+// The room a control's text takes in the control's font, as the control draws it.
+SIZE TextSize(HWND control, const std::wstring& text, bool prefix)
+{
+    HDC context = GetDC(control);
+    HGDIOBJ font = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT needed = {};
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | (prefix ? 0 : DT_NOPREFIX));
+    SelectObject(context, font);
+    ReleaseDC(control, context);
+    return {needed.right - needed.left, needed.bottom - needed.top};
+}
+
+// Each text within its control's place, in the source texts and in English: a button keeps its edges free.
+TEST(Win32DialogWindowTest, EveryControlShowsItsWholeText)
+{
+    InitCommonControls();
+    for (const char* language : {"", "en"}) {
+        (void)UseLanguage({"", "", "", *language ? "en_US" : "C"}, Platform::ResourceCatalogs(), {});
+        for (const Platform::DialogTemplate* source : {&Resources::MainDialog(), &Resources::AboutBox()}) {
+            const Platform::DialogTemplate shown = TranslatedTemplate(*source);
+            Platform::Win32WindowSystem system;
+            DropRecorder events;
+            auto window = system.CreateDialogWindow(shown, events, nullptr);
+            auto* win32 = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
+            ASSERT_NE(win32, nullptr);
+            HWND child = GetWindow(win32->Handle(), GW_CHILD);
+            for (const Platform::ControlTemplate& control : shown.controls) {
+                ASSERT_NE(child, nullptr);
+                const bool button = control.kind == Platform::ControlKind::PushButton ||
+                                    control.kind == Platform::ControlKind::DefPushButton;
+                if ((button || control.kind == Platform::ControlKind::Static) && !control.text.empty()) {
+                    RECT room = {};
+                    GetClientRect(child, &room);
+                    const int edges = button ? 2 * (GetSystemMetrics(SM_CXEDGE) + 1) : 0;
+                    const SIZE needed = TextSize(child, Platform::Widen(control.text), !control.noPrefix);
+                    EXPECT_LE(needed.cx, room.right - edges) << control.text << " (" << language << ")";
+                    EXPECT_LE(needed.cy, room.bottom) << control.text << " (" << language << ")";
+                }
+                child = GetWindow(child, GW_HWNDNEXT);
+            }
+        }
+    }
+    UseLanguage({}, {}, {});
 }
 
 // Looks at the window once its run has begun, then ends the run.
