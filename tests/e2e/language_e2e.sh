@@ -94,6 +94,15 @@ photograph() { # window name
 others_named() { # name, window to leave out
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "$2" | head -1
 }
+# Starts the program in FOLDER under $locale alone; its id in $program, its main window, active, in $main.
+start_in() { # folder
+    (cd "$1" && exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$locale" "$quillrun") &
+    program=$!
+    track "$program"
+    wait_for 20 shown Quillrun || fail "$language: the main window did not appear in $1"
+    main=$(visible_window Quillrun)
+    activate "$main"
+}
 
 while IFS='|' read -r language locale about_title quick_title; do
     folder="$work/$language"
@@ -102,12 +111,7 @@ while IFS='|' read -r language locale about_title quick_title; do
     printf '[Hotkey]\nFind=\n' >"$folder/listed/CFG/Quillrun.ini"
     chmod 600 "$folder/listed/CFG/Quillrun.ini"
 
-    (cd "$folder/listed" && exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$locale" "$quillrun") &
-    program=$!
-    track "$program"
-    wait_for 20 shown Quillrun || fail "$language: the main window did not appear"
-    main=$(visible_window Quillrun)
-    activate "$main"
+    start_in "$folder/listed"
     # The entry "editor" selected (the list's third row, after _tools and backup), its values in the fields.
     xdotool mousemove --window "$main" 60 214 click 1
     photograph "$main" "main-window-$language"
@@ -132,12 +136,7 @@ while IFS='|' read -r language locale about_title quick_title; do
     wait "$program" 2>/dev/null || true
 
     # An entry that no list file holds, then Escape: the question before ending.
-    (cd "$folder/fresh" && exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$locale" "$quillrun") &
-    program=$!
-    track "$program"
-    wait_for 20 shown Quillrun || fail "$language: the main window did not appear again"
-    main=$(visible_window Quillrun)
-    activate "$main"
+    start_in "$folder/fresh"
     xdotool type --delay 5 /usr/bin/vi
     xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab
     xdotool type --delay 5 editor

@@ -63,10 +63,19 @@ QString Shown(QString text)
     return text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&');
 }
 
+// Why one line of `shown` in `widget`'s font does not fit `room`, or nothing when it does.
+QString LineCut(const QWidget& widget, const QString& shown, const QRect& room)
+{
+    const QFontMetrics metrics = widget.fontMetrics();
+    const int width = metrics.horizontalAdvance(shown);
+    if (width <= room.width() && metrics.height() <= room.height())
+        return {};
+    return QStringLiteral("%1x%2 px in %3x%4").arg(width).arg(metrics.height()).arg(room.width()).arg(room.height());
+}
+
 // Why `widget` cuts its text, or nothing when it shows it whole.
 QString CutOf(const QWidget& widget)
 {
-    const QFontMetrics metrics = widget.fontMetrics();
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
         const QRect room = label->contentsRect();
         if (label->wordWrap()) {
@@ -74,15 +83,7 @@ QString CutOf(const QWidget& widget)
                 return QStringLiteral("%1 px high in %2").arg(label->heightForWidth(room.width())).arg(label->height());
             return {};
         }
-        const QString shown = label->buddy() ? Shown(label->text()) : label->text();
-        const int width = metrics.horizontalAdvance(shown);
-        if (width > room.width() || metrics.height() > room.height())
-            return QStringLiteral("%1x%2 px in %3x%4")
-                .arg(width)
-                .arg(metrics.height())
-                .arg(room.width())
-                .arg(room.height());
-        return {};
+        return LineCut(*label, label->buddy() ? Shown(label->text()) : label->text(), room);
     }
     if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
         QStyleOptionButton option;
@@ -90,15 +91,8 @@ QString CutOf(const QWidget& widget)
         option.text = button->text();
         if (button->autoDefault() || button->isDefault())
             option.features |= QStyleOptionButton::AutoDefaultButton;
-        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        const int width = metrics.horizontalAdvance(Shown(button->text()));
-        if (width > room.width() || metrics.height() > room.height())
-            return QStringLiteral("%1x%2 px in %3x%4")
-                .arg(width)
-                .arg(metrics.height())
-                .arg(room.width())
-                .arg(room.height());
-        return {};
+        return LineCut(*button, Shown(button->text()),
+                       button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button));
     }
     return QStringLiteral("no text control");
 }

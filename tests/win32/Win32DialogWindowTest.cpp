@@ -79,35 +79,6 @@ std::string TextOf(HWND window)
     return Platform::Narrow(text);
 }
 
-TEST(Win32DialogWindowTest, ShowsTheTemplatesTextsInTheProgramsLanguage)
-{
-    InitCommonControls();
-    ASSERT_EQ(UseLanguage({"", "", "", "en_US"}, Platform::ResourceCatalogs(), {}), std::vector<std::string>{"en"});
-    for (const Platform::DialogTemplate* source : {&Resources::MainDialog(), &Resources::AboutBox()}) {
-        const Platform::DialogTemplate english = TranslatedTemplate(*source);
-        Platform::Win32WindowSystem system;
-        DropRecorder events;
-        auto window = system.CreateDialogWindow(english, events, nullptr);
-        auto* win32 = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
-        ASSERT_NE(win32, nullptr);
-        EXPECT_EQ(TextOf(win32->Handle()), english.caption);
-        // Every control, those without an id too, in template order.
-        HWND child = GetWindow(win32->Handle(), GW_CHILD);
-        int texts = 0;
-        for (const Platform::ControlTemplate& control : english.controls) {
-            ASSERT_NE(child, nullptr);
-            if (control.kind != Platform::ControlKind::Icon && control.kind != Platform::ControlKind::ListBox) {
-                EXPECT_EQ(TextOf(child), control.text);
-                texts += control.text.empty() ? 0 : 1;
-            }
-            child = GetWindow(child, GW_HWNDNEXT);
-        }
-        EXPECT_GE(texts, 2);
-    }
-    EXPECT_EQ(TranslatedTemplate(Resources::AboutBox()).caption, "About Quillrun");
-    UseLanguage({}, {}, {});
-}
-
 // The room a control's text takes in the control's font, as the control draws it.
 SIZE TextSize(HWND control, const std::wstring& text, bool prefix)
 {
@@ -121,12 +92,16 @@ SIZE TextSize(HWND control, const std::wstring& text, bool prefix)
     return {needed.right - needed.left, needed.bottom - needed.top};
 }
 
-// Each text within its control's place, in the source texts and in English: a button keeps its edges free.
-TEST(Win32DialogWindowTest, EveryControlShowsItsWholeText)
+// Over the resource's source texts the window shows its template's, in the program's language, every control (those
+// without an id too) in template order; each text within its control's place, a button's within its edges.
+TEST(Win32DialogWindowTest, ShowsEachTextOfTheTemplateWhole)
 {
     InitCommonControls();
     for (const char* language : {"", "en"}) {
-        (void)UseLanguage({"", "", "", *language ? "en_US" : "C"}, Platform::ResourceCatalogs(), {});
+        const std::vector<std::string> chosen =
+            UseLanguage({"", "", "", *language ? "en_US" : "C"}, Platform::ResourceCatalogs(), {});
+        EXPECT_EQ(chosen.empty() ? "" : chosen.front(), std::string(language));
+        EXPECT_EQ(TranslatedTemplate(Resources::AboutBox()).caption, *language ? "About Quillrun" : "Quillrun 정보");
         for (const Platform::DialogTemplate* source : {&Resources::MainDialog(), &Resources::AboutBox()}) {
             const Platform::DialogTemplate shown = TranslatedTemplate(*source);
             Platform::Win32WindowSystem system;
@@ -134,11 +109,15 @@ TEST(Win32DialogWindowTest, EveryControlShowsItsWholeText)
             auto window = system.CreateDialogWindow(shown, events, nullptr);
             auto* win32 = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
             ASSERT_NE(win32, nullptr);
+            EXPECT_EQ(TextOf(win32->Handle()), shown.caption);
             HWND child = GetWindow(win32->Handle(), GW_CHILD);
             for (const Platform::ControlTemplate& control : shown.controls) {
                 ASSERT_NE(child, nullptr);
                 const bool button = control.kind == Platform::ControlKind::PushButton ||
                                     control.kind == Platform::ControlKind::DefPushButton;
+                if (control.kind != Platform::ControlKind::Icon && control.kind != Platform::ControlKind::ListBox) {
+                    EXPECT_EQ(TextOf(child), control.text) << language;
+                }
                 if ((button || control.kind == Platform::ControlKind::Static) && !control.text.empty()) {
                     RECT room = {};
                     GetClientRect(child, &room);
