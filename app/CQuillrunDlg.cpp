@@ -92,6 +92,7 @@ std::string DesktopEntryFailureMessage(std::string_view path, std::string_view r
 {
     std::string text;
     text.append(Tr(kMsgDesktopEntryRefused)).append("\n\n").append(path);
+    // The reason is one of ReadDesktopEntry's message ids, or the system's own text, which no catalog has.
     if (!reason.empty())
         text.append("\n\n").append(Tr(reason));
     return text;

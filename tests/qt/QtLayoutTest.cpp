@@ -274,6 +274,11 @@ void QtLayoutTest::messageBoxesShowWholeTexts()
                 const QString cut = CutOf(*button);
                 QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("'%1' is cut: %2").arg(button->text(), cut)));
                 QVERIFY2(HasHangul(button->text()) == !English(), qPrintable(button->text()));
+                if (English()) {
+                    const QStringList qtsOwn = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel"),
+                                                QStringLiteral("OK"), QStringLiteral("&OK")};
+                    QVERIFY2(qtsOwn.contains(button->text()), qPrintable(button->text()));
+                }
                 ++buttons;
             }
         });
@@ -297,6 +302,9 @@ void QtLayoutTest::qtsOwnTextsAreInTheProgramsLanguage()
     const auto* lookIn = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
     QVERIFY(lookIn);
     QVERIFY2(HasHangul(lookIn->text()) == !English(), qPrintable(lookIn->text()));
+    // English windows get Qt's own texts, not another language's (German under a German locale).
+    if (English())
+        QCOMPARE(lookIn->text(), QStringLiteral("Look in:"));
     const auto* fileName = files.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
     QVERIFY(fileName);
     QVERIFY2(HasHangul(fileName->text()) == !English(), qPrintable(fileName->text()));
