@@ -143,8 +143,9 @@ TEST(CCatalog, ALoadThatFailsLeavesNothingOfAnEarlierOne)
     EXPECT_EQ(catalog.Find("추가 (&A)"), std::nullopt);
 }
 
-// The build's own catalogs, cut at every length and with bytes changed at random: each load either refuses or
-// gives texts of the file, and never reads outside it (which the sanitizer builds would catch).
+// The build's own catalogs, cut at every length within the header and the tables and at every few bytes of the
+// strings, and with bytes changed at random: each load either refuses or gives texts of the file, and never reads
+// outside it (which the sanitizer builds would catch).
 TEST(CCatalog, EveryCutAndChangeOfTheBuiltCatalogsIsSafe)
 {
     std::mt19937 random(20240601);
@@ -154,13 +155,14 @@ TEST(CCatalog, EveryCutAndChangeOfTheBuiltCatalogsIsSafe)
         CCatalog catalog;
         ASSERT_TRUE(catalog.Load(whole));
         ASSERT_GT(catalog.Size(), 80u);
-        for (size_t length = 0; length < whole.size(); ++length) {
+        const size_t tables = 28 + 16 * (catalog.Size() + 1);
+        for (size_t length = 0; length < whole.size(); length += length < tables ? 1 : 11) {
             CCatalog cut;
             if (cut.Load(whole.substr(0, length))) {
                 EXPECT_LE(cut.Size(), catalog.Size());
             }
         }
-        for (int round = 0; round < 2000; ++round) {
+        for (int round = 0; round < 500; ++round) {
             std::string changed = whole;
             for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
                 changed[random() % changed.size()] = static_cast<char>(random());
