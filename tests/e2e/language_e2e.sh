@@ -9,6 +9,7 @@
 # Usage: language_e2e.sh QUILLRUN SHOTS
 set -euo pipefail
 quillrun=$(realpath "$1") shots=$2
+# shellcheck source=tests/e2e/preamble.sh
 . "$(dirname "$0")/preamble.sh"
 mkdir -p "$shots"
 
@@ -16,34 +17,33 @@ mkdir -p "$shots"
 run_in() { # "VARIABLES..." ARGUMENTS...
     local variables=$1
     shift
-    # shellcheck disable=SC2086 # the variables are words of their own
     status=0
+    # shellcheck disable=SC2086 # the variables are words of their own
     out=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $variables "$@" 2>"$work/err") || status=$?
     err=$(cat "$work/err")
 }
+# The first line of --help, and what a wrong option says, in LANGUAGE (ko or en).
+help_line() { [ "$1" = ko ] && echo "사용법: Quillrun [--desktop]" || echo "Usage: Quillrun [--desktop]"; }
+error_line() { [ "$1" = ko ] && echo "Quillrun: 알 수 없는 옵션 '--bogus'" || echo "Quillrun: unrecognized option '--bogus'"; }
 
-korean_help="사용법: Quillrun [--desktop]"
-english_help="Usage: Quillrun [--desktop]"
-korean_error="Quillrun: 알 수 없는 옵션 '--bogus'"
-english_error="Quillrun: unrecognized option '--bogus'"
-while IFS='|' read -r variables help error; do
+while IFS='|' read -r variables language; do
     run_in "$variables" "$quillrun" --help
     [ "$status" -eq 0 ] && [ -z "$err" ] || fail "--help under $variables: status $status, $err"
-    [ "$(head -1 <<<"$out")" = "${!help}" ] || fail "--help under $variables begins: $(head -1 <<<"$out")"
+    [ "$(head -1 <<<"$out")" = "$(help_line "$language")" ] || fail "--help under $variables begins: $(head -1 <<<"$out")"
     run_in "$variables" "$quillrun" --bogus
     [ "$status" -eq 2 ] || fail "a wrong option under $variables ended with $status"
-    [ "$(head -1 <<<"$err")" = "${!error}" ] || fail "a wrong option under $variables says: $err"
+    [ "$(head -1 <<<"$err")" = "$(error_line "$language")" ] || fail "a wrong option under $variables says: $err"
 done <<'ROWS'
-LANG=ko_KR.UTF-8|korean_help|korean_error
-LC_ALL=ko_KR.UTF-8 LANG=de_DE.UTF-8|korean_help|korean_error
-LANG=C|english_help|english_error
-LC_ALL=C.UTF-8|english_help|english_error
-LANG=en_US.UTF-8|english_help|english_error
-LANG=de_DE.UTF-8|english_help|english_error
-LANG=xx_YY.UTF-8|english_help|english_error
-LANGUAGE=nonsense:qq LANG=ko_KR.UTF-8|korean_help|korean_error
-LANGUAGE=ko LC_ALL=C.UTF-8|korean_help|korean_error
-LANGUAGE=ko LC_ALL=C|english_help|english_error
+LANG=ko_KR.UTF-8|ko
+LC_ALL=ko_KR.UTF-8 LANG=de_DE.UTF-8|ko
+LANG=C|en
+LC_ALL=C.UTF-8|en
+LANG=en_US.UTF-8|en
+LANG=de_DE.UTF-8|en
+LANG=xx_YY.UTF-8|en
+LANGUAGE=nonsense:qq LANG=ko_KR.UTF-8|ko
+LANGUAGE=ko LC_ALL=C.UTF-8|ko
+LANGUAGE=ko LC_ALL=C|en
 ROWS
 
 # A copy of the program beside catalogs of its own: the Korean one cut short, the English one missing.
@@ -52,7 +52,7 @@ cp "$quillrun" "$(dirname "$quillrun")/quillrun-qt.so" "$work/copy/"
 head -c 600 "$(dirname "$quillrun")/locale/ko/LC_MESSAGES/quillrun.mo" >"$work/copy/locale/ko/LC_MESSAGES/quillrun.mo"
 for variables in LANG=ko_KR.UTF-8 LANG=en_US.UTF-8; do
     run_in "$variables" "$work/copy/Quillrun" --help
-    [ "$status" -eq 0 ] && [ -z "$err" ] && [ "$(head -1 <<<"$out")" = "$english_help" ] ||
+    [ "$status" -eq 0 ] && [ -z "$err" ] && [ "$(head -1 <<<"$out")" = "$(help_line en)" ] ||
         fail "the copy without its catalogs under $variables: status $status, $(head -1 <<<"$out") $err"
 done
 # Its window shows, and it says nothing and logs nothing.
