@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/CDialog.h"
 
+#include "app/Texts.h"
+
 void DDX_Text(CDataExchange& dx, int id, std::string& text)
 {
     if (dx.saveAndValidate)
@@ -53,8 +55,17 @@ std::string CStatic::GetWindowText() const
     return m_window->GetItemText(m_id);
 }
 
+Platform::DialogTemplate TranslatedTemplate(const Platform::DialogTemplate& dialogTemplate)
+{
+    Platform::DialogTemplate translated = dialogTemplate;
+    translated.caption = Tr(dialogTemplate.caption);
+    for (Platform::ControlTemplate& control : translated.controls)
+        control.text = Tr(control.text);
+    return translated;
+}
+
 CDialog::CDialog(const Platform::DialogTemplate& dialogTemplate, Platform::IWindowSystem& windowSystem, CDialog* parent)
-    : m_template(dialogTemplate), m_windowSystem(windowSystem), m_parent(parent)
+    : m_template(TranslatedTemplate(dialogTemplate)), m_windowSystem(windowSystem), m_parent(parent)
 {}
 
 CDialog::~CDialog() = default;

@@ -53,8 +53,12 @@ public:
     std::string GetWindowText() const;
 };
 
+// The template with its caption and texts in the program's language, as a dialog resource is loaded in the user's.
+Platform::DialogTemplate TranslatedTemplate(const Platform::DialogTemplate& dialogTemplate);
+
 class CDialog : public Platform::IDialogEvents {
 public:
+    // The window is made from `dialogTemplate` in the program's language.
     CDialog(const Platform::DialogTemplate& dialogTemplate, Platform::IWindowSystem& windowSystem, CDialog* parent);
     ~CDialog() override;
     CDialog(const CDialog&) = delete;
@@ -91,7 +95,7 @@ protected:
     Platform::Answer QuestionBox(std::string_view text);
 
 private:
-    const Platform::DialogTemplate& m_template;
+    const Platform::DialogTemplate m_template;
     Platform::IWindowSystem& m_windowSystem;
     CDialog* m_parent;
     std::unique_ptr<Platform::IDialogWindow> m_window;

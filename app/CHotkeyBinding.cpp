@@ -2,6 +2,7 @@
 #include "app/CHotkeyBinding.h"
 
 #include "app/HotkeyText.h"
+#include "app/Texts.h"
 #include "config/Settings.h"
 #include "vorn/log/Log.h"
 
@@ -29,11 +30,8 @@ std::string_view StateReason(State state)
 
 std::string HotkeyFailureMessage(std::string_view key, const Platform::HotkeyStatus& status)
 {
-    const size_t at = kMsgHotkeyUnavailable.find("%s");
-    std::string message(kMsgHotkeyUnavailable.substr(0, at));
-    message += key;
-    message += kMsgHotkeyUnavailable.substr(at + 2);
-    message += StateReason(status.state);
+    std::string message = FormatText(Tr(kMsgHotkeyUnavailable), {key});
+    message += Tr(StateReason(status.state));
     if (!status.reason.empty())
         message += " (" + status.reason + ")";
     return message;

@@ -3,6 +3,7 @@
 // desktop does not give it, reported to the user once, without a modal box.
 #pragma once
 
+#include "app/Texts.h"
 #include "platform/IGlobalHotkey.h"
 
 #include <functional>
@@ -11,15 +12,15 @@
 #include <string_view>
 
 // How the desktop lists the quick window's key among the program's shortcuts.
-inline constexpr const char* kHotkeyDescription = "빠른 실행 창 열기";
+inline constexpr std::string_view kHotkeyDescription = N_("빠른 실행 창 열기");
 // The opening of the report of a key that cannot be had; "%s" is the key. The reason follows it.
-inline constexpr std::string_view kMsgHotkeyUnavailable = "빠른 실행 키(%s)를 사용할 수 없습니다: ";
-inline constexpr std::string_view kMsgHotkeyTaken = "다른 프로그램이 이미 이 키를 쓰고 있습니다.";
-inline constexpr std::string_view kMsgHotkeyDeclined = "데스크톱에서 이 키를 허락하지 않았습니다.";
+inline constexpr std::string_view kMsgHotkeyUnavailable = N_("빠른 실행 키(%s)를 사용할 수 없습니다: ");
+inline constexpr std::string_view kMsgHotkeyTaken = N_("다른 프로그램이 이미 이 키를 쓰고 있습니다.");
+inline constexpr std::string_view kMsgHotkeyDeclined = N_("데스크톱에서 이 키를 허락하지 않았습니다.");
 inline constexpr std::string_view kMsgHotkeyUnsupported =
-    "이 데스크톱은 프로그램이 키를 직접 등록하는 것을 지원하지 않습니다. 데스크톱의 키보드 설정에서 "
-    "'Quillrun --find' 명령에 단축키를 지정하세요.";
-inline constexpr std::string_view kMsgHotkeyFailed = "키를 등록하지 못했습니다.";
+    N_("이 데스크톱은 프로그램이 키를 직접 등록하는 것을 지원하지 않습니다. 데스크톱의 키보드 설정에서 "
+       "'Quillrun --find' 명령에 단축키를 지정하세요.");
+inline constexpr std::string_view kMsgHotkeyFailed = N_("키를 등록하지 못했습니다.");
 
 // The name of a key request's outcome, as the log writes it ("Taken").
 const char* HotkeyStateName(Platform::HotkeyStatus::State state);

@@ -3,11 +3,12 @@
 
 #include "app/CQuillrunDlg.h"
 #include "app/Resources.h"
+#include "app/Texts.h"
 
 CQuickWindow::CQuickWindow(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CQuillrunDlg& dialog,
                            UseWeights weights, StartReport started)
     : m_shell(shell), m_dialog(dialog), m_weights(std::move(weights)), m_started(std::move(started)),
-      m_window(windowSystem.CreateQuickWindow(kQuickWindowTitle, *this))
+      m_window(windowSystem.CreateQuickWindow(Tr(kQuickWindowTitle), *this))
 {
     m_dialog.SetListChangedHandler([this] { ListChanged(); });
 }
@@ -105,9 +106,9 @@ void CQuickWindow::ShowResults()
     if (m_text.empty() && !m_notice.empty())
         message = m_notice;
     else if (entries.empty())
-        message = kMsgQuickListEmpty;
+        message = Tr(kMsgQuickListEmpty);
     else if (m_results.empty() && !m_text.empty())
-        message = kMsgQuickNothingFound;
+        message = Tr(kMsgQuickNothingFound);
     m_window->SetRows(rows, m_chosen, message);
 }
 
@@ -168,7 +169,7 @@ void CQuickWindow::Start(std::size_t row)
     const std::string_view path(entry.Path);
     const std::string_view folder(entry.Folder);
     if (path.empty()) {
-        m_window->ShowMessageBox(kMsgNoPath, Platform::MessageIcon::Warning);
+        m_window->ShowMessageBox(Tr(kMsgNoPath), Platform::MessageIcon::Warning);
         return;
     }
     const Platform::OpenResult result = m_shell.Open(path, std::string_view(entry.Parameter), folder);

@@ -5,6 +5,7 @@
 
 #include "app/Finder.h"
 #include "app/ShortcutEntry.h"
+#include "app/Texts.h"
 #include "platform/IQuickWindow.h"
 #include "platform/IShell.h"
 #include "platform/IWindowSystem.h"
@@ -18,10 +19,10 @@
 
 class CQuillrunDlg;
 
-inline constexpr std::string_view kQuickWindowTitle = "Quillrun 찾기";
+inline constexpr std::string_view kQuickWindowTitle = N_("Quillrun 찾기");
 // The one line the window shows instead of results.
-inline constexpr std::string_view kMsgQuickListEmpty = "목록에 바로가기가 없습니다.";
-inline constexpr std::string_view kMsgQuickNothingFound = "찾는 바로가기가 없습니다.";
+inline constexpr std::string_view kMsgQuickListEmpty = N_("목록에 바로가기가 없습니다.");
+inline constexpr std::string_view kMsgQuickNothingFound = N_("찾는 바로가기가 없습니다.");
 // The most results the window shows; Alt+1 to Alt+9 start them.
 inline constexpr std::size_t kQuickResults = 9;
 

@@ -7,6 +7,7 @@
 #include "app/NameOrder.h"
 #include "app/Resources.h"
 #include "app/ShortcutList.h"
+#include "app/Texts.h"
 #include "app/Tray.h"
 #include "app/Usage.h"
 #include "config/ListFile.h"
@@ -68,14 +69,14 @@ std::string RunFailureMessage(std::string_view path, std::string_view folder, co
     using Failure = Platform::OpenResult::Failure;
     std::string detail;
     if (result.failure == Failure::Folder)
-        detail.append(kMsgFolderUnusable).append(" ").append(folder);
+        detail.append(Tr(kMsgFolderUnusable)).append(" ").append(folder);
     else if (result.failure == Failure::NoOpener)
-        detail.append(kMsgNoOpener);
+        detail.append(Tr(kMsgNoOpener));
     if (!result.reason.empty())
         detail.append(detail.empty() ? "" : "\n").append(result.reason);
 
     std::string text;
-    text.append(kMsgRunFailed).append("\n\n").append(path);
+    text.append(Tr(kMsgRunFailed)).append("\n\n").append(path);
     if (!detail.empty())
         text.append("\n\n").append(detail);
     return text;
@@ -83,16 +84,17 @@ std::string RunFailureMessage(std::string_view path, std::string_view folder, co
 
 std::string ConflictCopyMessage(size_t entriesIn)
 {
-    return "동기화 프로그램이 남긴 충돌 사본을 목록에 합쳤습니다. 새로 들어온 바로가기: " + std::to_string(entriesIn) +
-           "개";
+    return FormatText(Tr("동기화 프로그램이 남긴 충돌 사본을 목록에 합쳤습니다. 새로 들어온 바로가기: %s개"),
+                      {std::to_string(entriesIn)});
 }
 
 std::string DesktopEntryFailureMessage(std::string_view path, std::string_view reason)
 {
     std::string text;
-    text.append(kMsgDesktopEntryRefused).append("\n\n").append(path);
+    text.append(Tr(kMsgDesktopEntryRefused)).append("\n\n").append(path);
+    // The reason is one of ReadDesktopEntry's message ids, or the system's own text, which no catalog has.
     if (!reason.empty())
-        text.append("\n\n").append(reason);
+        text.append("\n\n").append(Tr(reason));
     return text;
 }
 
@@ -117,7 +119,7 @@ CQuillrunDlg::CQuillrunDlg(Platform::IWindowSystem& windowSystem, Platform::IShe
     : CDialog(Resources::MainDialog(), windowSystem, parent), m_shell(shell),
       m_icon(Platform::Icon::FromResource(Resources::kIdMainIcon)), m_popup(windowSystem, WindowHandle())
 {
-    (void)m_popup.Add("&Exit", [this] { return OnExit(); });
+    (void)m_popup.Add(std::string(Tr("&Exit")), [this] { return OnExit(); });
 }
 
 CQuillrunDlg::~CQuillrunDlg() = default;
@@ -146,7 +148,7 @@ bool CQuillrunDlg::OnInitDialog()
 
     Platform::IDialogWindow& window = *Window();
     if (window.HasSystemMenu()) {
-        const std::string_view aboutText = Resources::LoadString(Resources::kIdsAboutBox);
+        const std::string_view aboutText = Tr(Resources::LoadString(Resources::kIdsAboutBox));
         if (!aboutText.empty()) {
             window.AppendSystemMenuSeparator();
             window.AppendSystemMenuItem(Resources::kIdmAboutBox, aboutText);
@@ -356,7 +358,7 @@ void CQuillrunDlg::UpdateEntry(ShortcutEntry& entry)
 
 void CQuillrunDlg::Refuse(std::string_view message)
 {
-    MessageBox(message);
+    MessageBox(Tr(message));
 }
 
 bool CQuillrunDlg::TextsFit()
@@ -465,7 +467,7 @@ void CQuillrunDlg::OnFindFile()
 {
     Platform::FileDialogOptions options;
     options.open = true;
-    options.filter = kProgramFilter;
+    options.filter = Tr(kProgramFilter);
     options.overwritePrompt = true;
     Platform::FileDialogResult chosen;
     {
@@ -485,7 +487,8 @@ void CQuillrunDlg::OnFindFile()
 void CQuillrunDlg::OnFindFolder()
 {
     std::string folder;
-    if (!Window() || !Window()->BrowseForFolder(kFolderDialogTitle, BrowseFolderCallback, m_folderText.c_str(), folder))
+    if (!Window() ||
+        !Window()->BrowseForFolder(Tr(kFolderDialogTitle), BrowseFolderCallback, m_folderText.c_str(), folder))
         return;
     ClearFields();
     m_lastChosenPath = folder;
@@ -499,12 +502,12 @@ void CQuillrunDlg::ReportSaveFailure(const Config::ListFileResult& result, bool 
     if (unreadable) {
         Vorn::CLogError().Format("CQuillrunDlg: %s does not parse; not written over", m_currentListPath.c_str());
         if (!std::exchange(m_toldUnreadable, true))
-            MessageBox(kMsgListFileUnreadable, Platform::MessageIcon::Warning);
+            MessageBox(Tr(kMsgListFileUnreadable), Platform::MessageIcon::Warning);
         return;
     }
     const std::string reason =
-        result.status == Config::ListFileStatus::TooLarge ? std::string(kMsgListFileTooLarge) : result.systemError;
-    MessageBox(WithReason(kMsgSaveConfigFailed, reason), Platform::MessageIcon::None);
+        result.status == Config::ListFileStatus::TooLarge ? std::string(Tr(kMsgListFileTooLarge)) : result.systemError;
+    MessageBox(WithReason(Tr(kMsgSaveConfigFailed), reason), Platform::MessageIcon::None);
 }
 
 bool CQuillrunDlg::SaveConfig(const std::string& path)
@@ -573,7 +576,7 @@ void CQuillrunDlg::SaveSetting()
     if (m_unrecordedPath == m_currentListPath)
         return;
     m_unrecordedPath = m_currentListPath;
-    MessageBox(WithReason(kMsgSaveSettingFailed, record.ErrorText()), Platform::MessageIcon::None);
+    MessageBox(WithReason(Tr(kMsgSaveSettingFailed), record.ErrorText()), Platform::MessageIcon::None);
 }
 
 void CQuillrunDlg::LoadSetting()
@@ -656,7 +659,7 @@ void CQuillrunDlg::OnListFileGone()
 {
     Vorn::CLogInfo().Format("CQuillrunDlg: %s was deleted elsewhere", m_currentListPath.c_str());
     if (!std::exchange(m_toldGone, true))
-        ShowTrayBalloon(kMsgListFileGone);
+        ShowTrayBalloon(Tr(kMsgListFileGone));
 }
 
 void CQuillrunDlg::OnListFileUnreadable()
@@ -664,7 +667,7 @@ void CQuillrunDlg::OnListFileUnreadable()
     Vorn::CLogError().Format("CQuillrunDlg: %s changed and does not parse; the list stays as it was",
                              m_currentListPath.c_str());
     if (!std::exchange(m_toldUnreadable, true))
-        ShowTrayBalloon(kMsgListFileUnreadable);
+        ShowTrayBalloon(Tr(kMsgListFileUnreadable));
 }
 
 void CQuillrunDlg::OnConflictCopy(const std::string& path)
@@ -683,7 +686,7 @@ std::string CQuillrunDlg::ChooseListFile(bool open)
     Platform::FileDialogOptions options;
     options.open = open;
     options.defaultExtension = open ? "" : kListExtension;
-    options.filter = kListFilter;
+    options.filter = Tr(kListFilter);
     options.overwritePrompt = true;
     Platform::FileDialogResult chosen;
     Vorn::CCurrentDirGuard guard;
@@ -730,7 +733,7 @@ bool CQuillrunDlg::MayEnd()
     if (wasInTray)
         RestoreFromTray();
     bool mayEnd = false;
-    switch (QuestionBox(kMsgUnsavedList)) {
+    switch (QuestionBox(Tr(kMsgUnsavedList))) {
     case Platform::Answer::Yes:
         mayEnd = SaveListAs();
         break;

@@ -8,6 +8,7 @@
 #include "app/ListFileSnapshot.h"
 #include "app/ListStore.h"
 #include "app/ShortcutEntry.h"
+#include "app/Texts.h"
 #include "platform/IShell.h"
 #include "vorn/CPopup.h"
 
@@ -30,46 +31,46 @@ inline constexpr unsigned WM_STARTINTRAY = Platform::kWmTrayNotify + 1;
 inline constexpr std::string_view kTrayTip = "Quillrun";
 
 // The messages of refused commands.
-inline constexpr std::string_view kMsgNoName = "바로가기 이름을 입력해주세요.";
-inline constexpr std::string_view kMsgNoSelection = "바로가기를 선택하지 않으셨습니다.";
-inline constexpr std::string_view kMsgNoPath = "프로그램 경로를 입력해주세요.";
+inline constexpr std::string_view kMsgNoName = N_("바로가기 이름을 입력해주세요.");
+inline constexpr std::string_view kMsgNoSelection = N_("바로가기를 선택하지 않으셨습니다.");
+inline constexpr std::string_view kMsgNoPath = N_("프로그램 경로를 입력해주세요.");
 inline constexpr std::string_view kMsgTooLong =
-    "입력한 내용이 너무 깁니다. 각 항목은 259바이트까지 입력할 수 있습니다.";
+    N_("입력한 내용이 너무 깁니다. 각 항목은 259바이트까지 입력할 수 있습니다.");
 // A list holds no more entries than a list file that loads again (Config::kMaxListEntries).
 inline constexpr std::string_view kMsgListFull =
-    "바로가기를 더 추가할 수 없습니다. 목록에는 150000개까지 저장할 수 있습니다.";
+    N_("바로가기를 더 추가할 수 없습니다. 목록에는 150000개까지 저장할 수 있습니다.");
 
 // A start that failed: the first line, then the path and what stood in its way (see RunFailureMessage).
-inline constexpr std::string_view kMsgRunFailed = "프로그램을 실행할 수 없습니다.";
-inline constexpr std::string_view kMsgFolderUnusable = "작업 폴더를 사용할 수 없습니다:";
-inline constexpr std::string_view kMsgNoOpener = "이 파일을 열 수 있는 프로그램이 없습니다.";
+inline constexpr std::string_view kMsgRunFailed = N_("프로그램을 실행할 수 없습니다.");
+inline constexpr std::string_view kMsgFolderUnusable = N_("작업 폴더를 사용할 수 없습니다:");
+inline constexpr std::string_view kMsgNoOpener = N_("이 파일을 열 수 있는 프로그램이 없습니다.");
 
 // A dropped desktop entry that fills nothing: the first line, then the file and the reason (see
 // DesktopEntryFailureMessage).
-inline constexpr std::string_view kMsgDesktopEntryRefused = "바탕 화면 항목을 읽을 수 없습니다.";
+inline constexpr std::string_view kMsgDesktopEntryRefused = N_("바탕 화면 항목을 읽을 수 없습니다.");
 
 // Saving and loading lists.
-inline constexpr std::string_view kMsgSaveSettingFailed = "SaveSetting : File Save Failed";
-inline constexpr std::string_view kMsgSaveConfigFailed = "SaveConfig : File Save Failed";
+inline constexpr std::string_view kMsgSaveSettingFailed = N_("SaveSetting : File Save Failed");
+inline constexpr std::string_view kMsgSaveConfigFailed = N_("SaveConfig : File Save Failed");
 // Why a save of a list whose file would be larger than a load takes (Config::kMaxListFileSize) failed.
-inline constexpr std::string_view kMsgListFileTooLarge = "목록 파일이 불러올 수 있는 크기(32MiB)를 넘게 됩니다.";
-inline constexpr std::string_view kListFilter = "XML Files(*.xml)|*.xml||";
+inline constexpr std::string_view kMsgListFileTooLarge = N_("목록 파일이 불러올 수 있는 크기(32MiB)를 넘게 됩니다.");
+inline constexpr std::string_view kListFilter = N_("XML Files(*.xml)|*.xml||");
 // Asked before the program ends with entries that no list file holds.
 inline constexpr std::string_view kMsgUnsavedList =
-    "바로가기 목록이 아직 파일로 저장되지 않았습니다.\n종료하기 전에 저장하시겠습니까?";
+    N_("바로가기 목록이 아직 파일로 저장되지 않았습니다.\n종료하기 전에 저장하시겠습니까?");
 inline constexpr std::string_view kListExtension = "Xml";
 // A list file shared with other writers: what the user is told once when it changes under the program.
-inline constexpr std::string_view kMsgListFileGone =
-    "목록 파일이 다른 곳에서 삭제되었습니다. 목록은 그대로 있으며, 다음에 바로가기를 바꾸면 파일을 다시 저장합니다.";
+inline constexpr std::string_view kMsgListFileGone = N_(
+    "목록 파일이 다른 곳에서 삭제되었습니다. 목록은 그대로 있으며, 다음에 바로가기를 바꾸면 파일을 다시 저장합니다.");
 inline constexpr std::string_view kMsgListFileUnreadable =
-    "목록 파일이 읽을 수 없는 내용으로 바뀌었습니다. 파일을 다시 읽을 수 있게 되거나 다른 파일로 저장할 때까지 "
-    "이 파일에는 저장하지 않습니다.";
+    N_("목록 파일이 읽을 수 없는 내용으로 바뀌었습니다. 파일을 다시 읽을 수 있게 되거나 다른 파일로 저장할 때까지 "
+       "이 파일에는 저장하지 않습니다.");
 // A sync client's conflict copy merged into the list: the balloon names how many entries came in.
 std::string ConflictCopyMessage(size_t entriesIn);
 
 // The browse commands' dialogs.
-inline constexpr std::string_view kProgramFilter = "Execute Files(*.exe)|*.exe|All Files(*.*)|*.*||";
-inline constexpr std::string_view kFolderDialogTitle = "원하는 폴더를 선택 하세요..";
+inline constexpr std::string_view kProgramFilter = N_("Execute Files(*.exe)|*.exe|All Files(*.*)|*.*||");
+inline constexpr std::string_view kFolderDialogTitle = N_("원하는 폴더를 선택 하세요..");
 
 // Opens the folder dialog at the folder text it was given as `data`.
 int BrowseFolderCallback(Platform::IFolderDialog& dialog, unsigned message, std::intptr_t param, const void* data);
@@ -177,7 +178,7 @@ protected:
     void OnCancel() override;
 
 private:
-    // Shows the message of a refused command.
+    // Shows the message of a refused command, given by its message id.
     void Refuse(std::string_view message);
     // True when every text fits an entry's field; otherwise the user is told.
     bool TextsFit();

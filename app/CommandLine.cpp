@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
 
+#include "app/Texts.h"
 #include "platform/IInstanceRegistry.h"
 
 #include <charconv>
@@ -18,47 +19,48 @@ constexpr std::string_view kOptionRun = "--run";
 constexpr std::string_view kOptionFind = "--find";
 constexpr std::string_view kOptionMatch = "--match";
 constexpr std::string_view kOptionRestore = "--restore";
-constexpr const char* kOneAction =
-    "--find, --run, --list, --match, --history and --restore are given once, and not together";
+constexpr std::string_view kOneAction =
+    N_("--find, --run, --list, --match, --history and --restore are given once, and not together");
 
-constexpr const char* kHelpBody =
-    "Keep a list of named shortcuts to programs and start them.\n"
-    "\n"
-    "Without options, shows the window, or brings back the window of the copy that runs already.\n"
-    "\n"
-    "      --desktop    work in $XDG_DATA_HOME/quillrun (~/.local/share/quillrun), made when missing,\n"
-    "                   as a start from the desktop entry does; otherwise the current folder is used\n"
-    "      --run NAME   start the entry named NAME as the window's run button would, and end; an exact\n"
-    "                   name first, else the one name that matches without regard to case\n"
-    "      --list       print the names of the list, one a line, in the window's order\n"
-    "      --find [TEXT]\n"
-    "                   show the quick window, TEXT in its field, of the copy that runs already, or\n"
-    "                   start one that keeps its window in the tray; give a TEXT that begins with '-'\n"
-    "                   as --find=TEXT\n"
-    "      --match TEXT print the names that TEXT finds, one a line, best first, as the quick window\n"
-    "                   ranks them (the entries started most lately and most often first within a rank)\n"
-    "      --history    print the versions of the list kept on this machine, newest first: those that\n"
-    "                   were replaced because another copy or program changed the file; each with its\n"
-    "                   number, the time it was kept, and the entries it held that the list lacks\n"
-    "      --restore N  merge the entries that version N of --history held and the list lacks back\n"
-    "                   into the list file (a running copy takes them in as any change of the file)\n"
-    "      --file LIST  with --run, --list, --match, --history or --restore: use the list file LIST\n"
-    "                   instead of the one last loaded\n"
-    "      --help       display this help and exit\n"
-    "      --version    output version information and exit\n"
-    "\n"
-    "The last loaded list is named in CFG/Config.dat below the working folder; log files go to Log/.\n"
-    "A list file may be shared: changes written to it elsewhere are merged into the list shown, and each\n"
-    "save merges them first. Each list's base and kept versions are in CFG/Lists/, sync clients' conflict\n"
-    "copies, once merged, in CFG/Conflicts/.\n"
-    "Exit status: 0 if OK; 1 if --run, --list, --history or --restore failed or --match found nothing;\n"
-    "2 on a wrong command line.\n";
+constexpr std::string_view kHelpBody =
+    N_("Keep a list of named shortcuts to programs and start them.\n"
+       "\n"
+       "Without options, shows the window, or brings back the window of the copy that runs already.\n"
+       "\n"
+       "      --desktop    work in $XDG_DATA_HOME/quillrun (~/.local/share/quillrun), made when missing,\n"
+       "                   as a start from the desktop entry does; otherwise the current folder is used\n"
+       "      --run NAME   start the entry named NAME as the window's run button would, and end; an exact\n"
+       "                   name first, else the one name that matches without regard to case\n"
+       "      --list       print the names of the list, one a line, in the window's order\n"
+       "      --find [TEXT]\n"
+       "                   show the quick window, TEXT in its field, of the copy that runs already, or\n"
+       "                   start one that keeps its window in the tray; give a TEXT that begins with '-'\n"
+       "                   as --find=TEXT\n"
+       "      --match TEXT print the names that TEXT finds, one a line, best first, as the quick window\n"
+       "                   ranks them (the entries started most lately and most often first within a rank)\n"
+       "      --history    print the versions of the list kept on this machine, newest first: those that\n"
+       "                   were replaced because another copy or program changed the file; each with its\n"
+       "                   number, the time it was kept, and the entries it held that the list lacks\n"
+       "      --restore N  merge the entries that version N of --history held and the list lacks back\n"
+       "                   into the list file (a running copy takes them in as any change of the file)\n"
+       "      --file LIST  with --run, --list, --match, --history or --restore: use the list file LIST\n"
+       "                   instead of the one last loaded\n"
+       "      --help       display this help and exit\n"
+       "      --version    output version information and exit\n"
+       "\n"
+       "The last loaded list is named in CFG/Config.dat below the working folder; log files go to Log/.\n"
+       "A list file may be shared: changes written to it elsewhere are merged into the list shown, and each\n"
+       "save merges them first. Each list's base and kept versions are in CFG/Lists/, sync clients' conflict\n"
+       "copies, once merged, in CFG/Conflicts/.\n"
+       "Exit status: 0 if OK; 1 if --run, --list, --history or --restore failed or --match found nothing;\n"
+       "2 on a wrong command line.\n");
 
-CommandLine UsageError(std::string error)
+// `error` in the program's language, with the option or value it names.
+CommandLine UsageError(std::string_view error, std::string_view value = {})
 {
     CommandLine line;
     line.action = CommandLine::Action::UsageError;
-    line.error = std::move(error);
+    line.error = FormatText(Tr(error), {value});
     return line;
 }
 
@@ -73,7 +75,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         if (argument == "--")
             continue;
         if (argument.empty() || argument[0] != '-')
-            return UsageError("unexpected argument '" + std::string(argument) + "'");
+            return UsageError(N_("unexpected argument '%s'"), argument);
 
         // --name=VALUE and --name VALUE; an option that takes no value refuses one.
         const size_t equals = argument.find('=');
@@ -93,12 +95,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
             else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with('-'))
                 line.findText = arguments[++i];
             if (!Platform::IsFindText(line.findText))
-                return UsageError("the text of --find must be one line of UTF-8 of at most " +
-                                  std::to_string(Platform::kMaxFindText) + " bytes");
+                return UsageError(N_("the text of --find must be one line of UTF-8 of at most %s bytes"),
+                                  std::to_string(Platform::kMaxFindText));
             continue;
         }
         if (!takesValue && inlineValue)
-            return UsageError("option '" + std::string(name) + "' doesn't allow an argument");
+            return UsageError(N_("option '%s' doesn't allow an argument"), name);
         std::string value;
         if (takesValue) {
             if (inlineValue) {
@@ -106,10 +108,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                return UsageError("option '" + std::string(name) + "' requires an argument");
+                return UsageError(N_("option '%s' requires an argument"), name);
             }
             if (value.empty())
-                return UsageError("option '" + std::string(name) + "' requires a non-empty argument");
+                return UsageError(N_("option '%s' requires a non-empty argument"), name);
         }
 
         if (name == "--help") {
@@ -140,19 +142,19 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
                 const auto [end, error] =
                     std::from_chars(value.data(), value.data() + value.size(), line.restoreNumber);
                 if (error != std::errc() || end != value.data() + value.size() || line.restoreNumber == 0)
-                    return UsageError("the number of --restore is that of a version --history lists: 1, 2, ...");
+                    return UsageError(N_("the number of --restore is that of a version --history lists: 1, 2, ..."));
             }
         } else if (name == kOptionFile) {
             if (fileGiven)
-                return UsageError("--file is given once");
+                return UsageError(N_("--file is given once"));
             fileGiven = true;
             line.listFile = std::move(value);
         } else {
-            return UsageError("unrecognized option '" + std::string(argument) + "'");
+            return UsageError(N_("unrecognized option '%s'"), argument);
         }
     }
     if (fileGiven && (line.action == CommandLine::Action::Dialog || line.action == CommandLine::Action::Find))
-        return UsageError("--file goes with --run, --list, --match, --history or --restore");
+        return UsageError(N_("--file goes with --run, --list, --match, --history or --restore"));
     return line;
 }
 
@@ -163,8 +165,8 @@ std::string HelpText(std::string_view programName)
          {" [--desktop]\n", " [--desktop] --find [TEXT]\n", " [--desktop] [--file LIST] --run NAME\n",
           " [--desktop] [--file LIST] --list\n", " [--desktop] [--file LIST] --match TEXT\n",
           " [--desktop] [--file LIST] --history\n", " [--desktop] [--file LIST] --restore N\n"})
-        text += (text.empty() ? "Usage: " : "  or:  ") + std::string(programName) + usage;
-    return text + kHelpBody;
+        text.append(Tr(text.empty() ? N_("Usage: ") : N_("  or:  "))).append(programName).append(usage);
+    return text.append(Tr(kHelpBody));
 }
 
 std::string VersionText(std::string_view programName)
@@ -174,5 +176,5 @@ std::string VersionText(std::string_view programName)
 
 std::string TryHelpText(std::string_view programName)
 {
-    return "Try '" + std::string(programName) + " --help' for more information.\n";
+    return FormatText(Tr("Try '%s --help' for more information.\n"), {programName});
 }

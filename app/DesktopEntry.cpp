@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/DesktopEntry.h"
+#include "app/Texts.h"
 
 #include "vorn/Path.h"
 #include "vorn/RegularFile.h"
@@ -17,18 +18,18 @@ namespace {
 constexpr std::string_view kGroup = "Desktop Entry";
 
 // The reasons a desktop entry is refused, as the user reads them.
-constexpr std::string_view kMsgNoGroup = "[Desktop Entry] 그룹이 없습니다.";
-constexpr std::string_view kMsgNotText = "텍스트 파일이 아닙니다.";
-constexpr std::string_view kMsgNoType = "Type 키가 없습니다.";
-constexpr std::string_view kMsgWrongType = "응용 프로그램(Type=Application)이나 링크(Type=Link) 항목이 아닙니다.";
-constexpr std::string_view kMsgNoName = "Name 키가 없습니다.";
-constexpr std::string_view kMsgNoExec = "Exec 키가 없습니다.";
-constexpr std::string_view kMsgNoProgram = "Exec 키에 프로그램이 없습니다.";
-constexpr std::string_view kMsgNoUrl = "URL 키가 없습니다.";
-constexpr std::string_view kMsgUnbalancedQuote = "Exec 키의 따옴표가 닫히지 않았습니다.";
-constexpr std::string_view kMsgUnknownCode = "Exec 키에 알 수 없는 필드 코드가 있습니다.";
-constexpr std::string_view kMsgTooLarge = "파일이 너무 큽니다. 바탕 화면 항목은 64 KiB까지 읽습니다.";
-constexpr std::string_view kMsgTrailingBackslash = "Exec 키가 백슬래시(\\)로 끝납니다.";
+constexpr std::string_view kMsgNoGroup = N_("[Desktop Entry] 그룹이 없습니다.");
+constexpr std::string_view kMsgNotText = N_("텍스트 파일이 아닙니다.");
+constexpr std::string_view kMsgNoType = N_("Type 키가 없습니다.");
+constexpr std::string_view kMsgWrongType = N_("응용 프로그램(Type=Application)이나 링크(Type=Link) 항목이 아닙니다.");
+constexpr std::string_view kMsgNoName = N_("Name 키가 없습니다.");
+constexpr std::string_view kMsgNoExec = N_("Exec 키가 없습니다.");
+constexpr std::string_view kMsgNoProgram = N_("Exec 키에 프로그램이 없습니다.");
+constexpr std::string_view kMsgNoUrl = N_("URL 키가 없습니다.");
+constexpr std::string_view kMsgUnbalancedQuote = N_("Exec 키의 따옴표가 닫히지 않았습니다.");
+constexpr std::string_view kMsgUnknownCode = N_("Exec 키에 알 수 없는 필드 코드가 있습니다.");
+constexpr std::string_view kMsgTooLarge = N_("파일이 너무 큽니다. 바탕 화면 항목은 64 KiB까지 읽습니다.");
+constexpr std::string_view kMsgTrailingBackslash = N_("Exec 키가 백슬래시(\\)로 끝납니다.");
 
 bool IsBlank(char c)
 {

@@ -7,6 +7,7 @@
 #include "app/ListMerge.h"
 #include "app/NameOrder.h"
 #include "app/ShortcutList.h"
+#include "app/Texts.h"
 #include "config/ListFile.h"
 #include "config/SettingRecord.h"
 
@@ -22,26 +23,25 @@ CommandOutcome Failure(std::string error)
     return {kFailureStatus, {}, std::move(error) + '\n'};
 }
 
+std::string_view LoadFailureReason(Config::ListFileStatus status)
+{
+    switch (status) {
+    case Config::ListFileStatus::CannotOpen:
+        return N_("it cannot be opened");
+    case Config::ListFileStatus::NoRoot:
+        return N_("it holds no ShortCutList");
+    case Config::ListFileStatus::BadValue:
+        return N_("a value is longer than an entry holds");
+    case Config::ListFileStatus::NotXml:
+        return N_("it is not a list file");
+    default:
+        return N_("it cannot be read");
+    }
+}
+
 std::string LoadFailureText(const std::string& path, const Config::ListFileResult& result)
 {
-    std::string text = "cannot load the list " + path + ": ";
-    switch (result.status) {
-    case Config::ListFileStatus::CannotOpen:
-        text += "it cannot be opened";
-        break;
-    case Config::ListFileStatus::NoRoot:
-        text += "it holds no ShortCutList";
-        break;
-    case Config::ListFileStatus::BadValue:
-        text += "a value is longer than an entry holds";
-        break;
-    case Config::ListFileStatus::NotXml:
-        text += "it is not a list file";
-        break;
-    default:
-        text += "it cannot be read";
-        break;
-    }
+    std::string text = FormatText(Tr("cannot load the list %s: %s"), {path, Tr(LoadFailureReason(result.status))});
     if (!result.systemError.empty())
         text += " (" + result.systemError + ")";
     return text;
@@ -56,8 +56,9 @@ bool LoadListForCommand(const std::string& listFile, std::vector<ShortcutEntry>&
     if (path.empty()) {
         path = Config::ReadSettingRecord(Config::kSettingRecordPath);
         if (path.empty()) {
-            failure = Failure(std::string("no list: ") + Config::kSettingRecordPath +
-                              " names none here; load a list in the window, or give --file LIST");
+            failure =
+                Failure(FormatText(Tr("no list: %s names none here; load a list in the window, or give --file LIST"),
+                                   {Config::kSettingRecordPath}));
             return false;
         }
     }
@@ -125,21 +126,20 @@ CommandOutcome RunNamed(const std::string& listFile, std::string_view name,
         return outcome;
     const std::vector<size_t> matches = MatchingShortcuts(entries, name);
     if (matches.empty())
-        return Failure("no entry named '" + std::string(name) + "'");
+        return Failure(FormatText(Tr("no entry named '%s'"), {name}));
     if (matches.size() > 1) {
-        std::string text = "'";
-        text.append(name).append("' matches ").append(std::to_string(matches.size())).append(" entries:");
+        std::string names;
         for (size_t position : matches)
-            text.append(" '").append(entries[position].Name).append("'");
-        return Failure(text);
+            names.append(" '").append(entries[position].Name).append("'");
+        return Failure(FormatText(Tr("'%s' matches %s entries:%s"), {name, std::to_string(matches.size()), names}));
     }
     const ShortcutEntry& entry = entries[matches.front()];
     // The run button's start: the path, its parameters and its working folder, as the fields show the entry.
     if (entry.Path.empty())
-        return Failure(std::string(kMsgNoPath));
+        return Failure(std::string(Tr(kMsgNoPath)));
     Platform::IShell* opener = shell();
     if (!opener)
-        return Failure("no shell to start '" + entry.Name + "' with");
+        return Failure(FormatText(Tr("no shell to start '%s' with"), {entry.Name}));
     const Platform::OpenResult result = opener->Open(entry.Path, entry.Parameter, entry.Folder);
     if (!result.IsStarted())
         return Failure(RunFailureMessage(entry.Path, entry.Folder, result));
@@ -186,16 +186,18 @@ CommandOutcome ListHistory(const std::string& listFile, const CListStore& store)
         outcome.output.append(std::to_string(i + 1)).append("  ").append(UtcTime(history[i].time));
         std::vector<ShortcutEntry> version;
         if (ParseShortcuts(history[i].bytes, version) != Config::ListFileStatus::Done) {
-            outcome.output.append("  (not a list file)\n");
+            outcome.output.append("  ").append(Tr("(not a list file)")).append("\n");
             continue;
         }
         const std::vector<ShortcutEntry> missing = MissingEntries(version, entries);
-        outcome.output.append("  ").append(std::to_string(missing.size())).append(" the list lacks\n");
+        outcome.output.append("  ")
+            .append(FormatText(Tr("%s the list lacks"), {std::to_string(missing.size())}))
+            .append("\n");
         for (const ShortcutEntry& entry : missing)
             AppendEntry(outcome.output, entry);
     }
     if (history.empty())
-        outcome.error = "no versions of " + path + " are kept here\n";
+        outcome.error = FormatText(Tr("no versions of %s are kept here"), {path}) + "\n";
     return outcome;
 }
 
@@ -208,25 +210,27 @@ CommandOutcome RestoreVersion(const std::string& listFile, size_t number, CListS
         return outcome;
     const std::vector<KeptListVersion> history = store.History(path);
     if (number == 0 || number > history.size())
-        return Failure("no version " + std::to_string(number) + " of " + path + " is kept here; --history lists " +
-                       std::to_string(history.size()));
+        return Failure(FormatText(Tr("no version %s of %s is kept here; --history lists %s"),
+                                  {std::to_string(number), path, std::to_string(history.size())}));
     std::vector<ShortcutEntry> version;
     if (ParseShortcuts(history[number - 1].bytes, version) != Config::ListFileStatus::Done)
-        return Failure("version " + std::to_string(number) + " is not a list file");
+        return Failure(FormatText(Tr("version %s is not a list file"), {std::to_string(number)}));
 
     CSharedList shared(store);
     if (const Config::ListFileResult loaded = shared.Load(path, entries); !loaded)
         return Failure(LoadFailureText(path, loaded));
     const std::vector<ShortcutEntry> missing = MissingEntries(version, entries);
     if (missing.empty()) {
-        outcome.output = "the list holds every entry of version " + std::to_string(number) + "\n";
+        outcome.output = FormatText(Tr("the list holds every entry of version %s"), {std::to_string(number)}) + "\n";
         return outcome;
     }
     entries = MergeAdditions(entries, missing);
     const CSharedList::SaveOutcome saved = shared.Save(entries);
     if (!saved)
-        return Failure("cannot write " + path + (saved.unreadable ? ": it does not parse now" : ""));
-    outcome.output = std::to_string(missing.size()) + " entries of version " + std::to_string(number) +
-                     " merged back into " + path + "\n";
+        return Failure(FormatText(
+            Tr(saved.unreadable ? N_("cannot write %s: it does not parse now") : N_("cannot write %s")), {path}));
+    outcome.output = FormatText(Tr("%s entries of version %s merged back into %s"),
+                                {std::to_string(missing.size()), std::to_string(number), path}) +
+                     "\n";
     return outcome;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/Resources.h"
 
+#include "app/Texts.h"
+
 namespace Resources {
 
 using Platform::ControlKind;
@@ -20,22 +22,22 @@ const Platform::DialogTemplate& MainDialog()
         {
             {kIdPath, ControlKind::Edit, "", 42, 23, 246, 12},
             {kIdParameter, ControlKind::Edit, "", 7, 49, 281, 12},
-            {kIdPathLabel, ControlKind::Static, "프로그램 경로", 43, 12, 77, 8},
-            {kIdParameterLabel, ControlKind::Static, "파라미터", 9, 39, 29, 8},
-            {kIdFindFile, ControlKind::PushButton, "파일 찾기 (&F)", 187, 12, 49, 12},
-            {kIdRun, ControlKind::DefPushButton, "바로가기 실행 (&E)", 7, 173, 94, 12},
-            {kIdSaveList, ControlKind::PushButton, "설정 저장 (&S)", 102, 173, 89, 12},
-            {kIdLoadList, ControlKind::PushButton, "설정 불러오기 (&L)", 192, 173, 97, 12},
+            {kIdPathLabel, ControlKind::Static, N_("프로그램 경로"), 43, 12, 77, 8},
+            {kIdParameterLabel, ControlKind::Static, N_("파라미터"), 9, 39, 29, 8},
+            {kIdFindFile, ControlKind::PushButton, N_("파일 찾기 (&F)"), 187, 12, 49, 12},
+            {kIdRun, ControlKind::DefPushButton, N_("바로가기 실행 (&E)"), 7, 173, 94, 12},
+            {kIdSaveList, ControlKind::PushButton, N_("설정 저장 (&S)"), 102, 173, 89, 12},
+            {kIdLoadList, ControlKind::PushButton, N_("설정 불러오기 (&L)"), 192, 173, 97, 12},
             {kIdShortcutList, ControlKind::ListBox, "", 7, 99, 228, 70},
-            {kIdAdd, ControlKind::PushButton, "추가 (&A)", 239, 98, 49, 22},
-            {kIdRemove, ControlKind::PushButton, "제거 (&D)", 240, 148, 48, 22},
+            {kIdAdd, ControlKind::PushButton, N_("추가 (&A)"), 239, 98, 49, 22},
+            {kIdRemove, ControlKind::PushButton, N_("제거 (&D)"), 240, 148, 48, 22},
             {kIdName, ControlKind::Edit, "", 7, 74, 281, 12},
-            {kIdNameLabel, ControlKind::Static, "바로가기 이름", 7, 64, 44, 9},
-            {kIdModify, ControlKind::PushButton, "수정 (&M)", 239, 123, 49, 22},
-            {kIdListLabel, ControlKind::Static, "바로가기 목록", 7, 89, 44, 9},
-            {-1, ControlKind::Static, "현재 로드 중인 CFG 파일 :", 7, 191, 81, 10},
+            {kIdNameLabel, ControlKind::Static, N_("바로가기 이름"), 7, 64, 44, 9},
+            {kIdModify, ControlKind::PushButton, N_("수정 (&M)"), 239, 123, 49, 22},
+            {kIdListLabel, ControlKind::Static, N_("바로가기 목록"), 7, 89, 44, 9},
+            {-1, ControlKind::Static, N_("현재 로드 중인 CFG 파일 :"), 7, 191, 81, 10},
             {kIdCurrentFile, ControlKind::Static, "", 91, 191, 197, 10},
-            {kIdFindFolder, ControlKind::PushButton, "폴더 찾기 (&D)", 239, 12, 49, 12},
+            {kIdFindFolder, ControlKind::PushButton, N_("폴더 찾기 (&D)"), 239, 12, 49, 12},
         },
     };
     return dialog;
@@ -45,7 +47,7 @@ const Platform::DialogTemplate& AboutBox()
 {
     static const Platform::DialogTemplate dialog{
         kIdAboutBox,
-        "Quillrun 정보",
+        N_("Quillrun 정보"),
         235,
         55,
         "MS Shell Dlg",
@@ -56,7 +58,7 @@ const Platform::DialogTemplate& AboutBox()
         {
             {-1, ControlKind::Icon, "", 11, 17, 20, 20, kIdMainIcon},
             {-1, ControlKind::Static, "Quillrun Version 0.7", 40, 10, 119, 8, 0, true},
-            {Platform::kIdOk, ControlKind::DefPushButton, "확인", 178, 7, 50, 16},
+            {Platform::kIdOk, ControlKind::DefPushButton, N_("확인"), 178, 7, 50, 16},
         },
     };
     return dialog;
@@ -64,7 +66,7 @@ const Platform::DialogTemplate& AboutBox()
 
 std::string_view LoadString(int id)
 {
-    return id == kIdsAboutBox ? "Quillrun 정보(&A)..." : "";
+    return id == kIdsAboutBox ? N_("Quillrun 정보(&A)...") : "";
 }
 
 } // namespace Resources

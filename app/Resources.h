@@ -35,6 +35,8 @@ inline constexpr int kIdModify = 1022;
 
 inline constexpr unsigned kIdmAboutBox = 0x0010;
 
+// The templates and strings with their source texts, the message ids; the dialogs show them in the program's language
+// (CDialog, Tr).
 const Platform::DialogTemplate& MainDialog();
 const Platform::DialogTemplate& AboutBox();
 // A string resource; empty when there is none of that number.

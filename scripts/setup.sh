@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev openbox qt6-wayland sway waybar wtype grim dbus-user-session systemd
   xdg-desktop-portal python3-dbus python3-gi fzf
   at-spi2-core python3-pyatspi bindfs
+  gettext qt6-translations-l10n
 )
 
 missing=()
@@ -28,12 +29,17 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The Windows build runs its tests under Wine, which takes its ANSI code page from the locale: 949 under a Korean
-# one, as on the Windows the list files come from. Without it Wine falls back to code page 1252.
-if ! locale -a 2>/dev/null | grep -qix 'ko_KR.utf8'; then
-  grep -q '^ko_KR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'ko_KR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-  $sudo locale-gen >/dev/null
-fi
+# The locales the tests run under. The Windows build runs its tests under Wine, which takes its ANSI code page from the
+# locale: 949 under a Korean one, as on the Windows the list files come from (without it Wine falls back to code page
+# 1252). The language tests start the program under Korean, English and German locales.
+generate=0
+for locale in ko_KR en_US de_DE; do
+  if ! locale -a 2>/dev/null | grep -qix "$locale.utf8"; then
+    grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null || echo "$locale.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    generate=1
+  fi
+done
+[ "$generate" -eq 0 ] || $sudo locale-gen >/dev/null
 
 # TinyXML's sources for the Windows build, which Debian packages for Linux only: Debian's source package, with
 # Debian's patches applied, below the Windows build's folder. Source packages come from the machine's own package

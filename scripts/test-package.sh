@@ -41,7 +41,9 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/Quillrun ./usr/bin/quillrun "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillrun/quillrun-qt.so" \
     ./usr/share/applications/quillrun.desktop ./usr/share/metainfo/org.quillrun.Quillrun.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/quillrun.svg ./usr/share/man/man1/Quillrun.1.gz \
-    ./usr/share/man/man1/quillrun.1.gz ./usr/share/doc/quillrun/copyright ./usr/share/doc/quillrun/changelog.gz \
+    ./usr/share/man/man1/quillrun.1.gz ./usr/share/man/ko/man1/Quillrun.1.gz ./usr/share/man/ko/man1/quillrun.1.gz \
+    ./usr/share/locale/en/LC_MESSAGES/quillrun.mo ./usr/share/locale/ko/LC_MESSAGES/quillrun.mo \
+    ./usr/share/doc/quillrun/copyright ./usr/share/doc/quillrun/changelog.gz \
     ./usr/share/bash-completion/completions/Quillrun ./usr/share/bash-completion/completions/quillrun; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
@@ -71,6 +73,11 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recomme
 [ "$(command -v quillrun)" = /usr/bin/quillrun ] || fail "quillrun is not on the PATH"
 [ "$(quillrun --version)" = "Quillrun $version" ] || fail "--version: $(quillrun --version)"
 quillrun --help | grep -q -- '--run NAME' || fail "--help names no --run"
+# The installed catalogs: a Korean locale's --help is Korean, a German one's English.
+[ "$(LANGUAGE= LC_ALL= LANG=ko_KR.UTF-8 quillrun --help | head -1)" = "사용법: Quillrun [--desktop]" ] ||
+    fail "--help under a Korean locale: $(LANGUAGE= LC_ALL= LANG=ko_KR.UTF-8 quillrun --help | head -1)"
+[ "$(LANGUAGE= LC_ALL= LANG=de_DE.UTF-8 quillrun --help | head -1)" = "Usage: Quillrun [--desktop]" ] ||
+    fail "--help under a German locale: $(LANGUAGE= LC_ALL= LANG=de_DE.UTF-8 quillrun --help | head -1)"
 status=0; quillrun --bogus 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ended with $status, not 2"
 

@@ -8,7 +8,6 @@
 
 #include <windows.h>
 #else
-#include "vorn/detail/DumpPath.h"
 #include "vorn/detail/SignalSafe.h"
 
 #include <climits>
@@ -125,7 +124,7 @@ std::filesystem::path FileSystemPath(const std::string& utf8)
     return std::filesystem::path(_private::Utf8ToUtf16(utf8));
 }
 
-std::string GetExecutableFileName()
+std::string GetExecutablePath()
 {
     // The longest path the system has, not MAX_PATH: the name is cut to nothing rather than to a wrong one.
     std::wstring path(32768, L'\0');
@@ -133,7 +132,7 @@ std::string GetExecutableFileName()
     if (length == 0 || length >= path.size())
         return {};
     path.resize(length);
-    return _private::Utf16ToUtf8(path.substr(path.rfind(L'\\') + 1));
+    return _private::Utf16ToUtf8(path);
 }
 
 #else
@@ -184,12 +183,12 @@ std::string FindProgram(std::string_view name)
     }
 }
 
-std::string GetExecutableFileName()
+std::string GetExecutablePath()
 {
     char path[PATH_MAX];
     if (_private::ReadExecutablePath(path, sizeof path) == 0)
         return {};
-    return _private::FileNameOf(path);
+    return path;
 }
 
 #endif
@@ -198,6 +197,17 @@ std::string FolderOfPath(const std::string& path)
 {
     const size_t separator = path.rfind(kPathSeparator);
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::string GetExecutableFolder()
+{
+    return FolderOfPath(GetExecutablePath());
+}
+
+std::string GetExecutableFileName()
+{
+    const std::string path = GetExecutablePath();
+    return path.substr(path.rfind(kPathSeparator) + 1);
 }
 
 bool IsExistingFile(const std::string& path)

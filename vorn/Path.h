@@ -50,6 +50,10 @@ std::filesystem::path FileSystemPath(const std::string& utf8);
 // resolved by the text alone (links are not followed). The name as given when that fails.
 std::string AbsolutePath(const std::string& path);
 
+// The executable's path; empty when it cannot be read.
+std::string GetExecutablePath();
+// Its folder, up to and including the last separator; empty when it cannot be read.
+std::string GetExecutableFolder();
 // The executable's file name without its folder, extension kept; empty when it cannot be read.
 std::string GetExecutableFileName();
 // That file name without its last extension: "Quillrun.beta.exe" gives "Quillrun.beta".

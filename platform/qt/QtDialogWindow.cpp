@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/QtDialogWindow.h"
 
+#include "app/Texts.h"
 #include "platform/qt/QtActivation.h"
 #include "platform/qt/QtDropTarget.h"
 #include "platform/qt/QtFileDialogs.h"
@@ -709,7 +710,7 @@ void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
 void QtDialogWindow::ShowSystemMenu(const QPoint& globalPosition)
 {
     QMenu menu(this);
-    QAction* minimise = menu.addAction(QStringLiteral("최소화(&N)"));
+    QAction* minimise = menu.addAction(ToQString(Tr("최소화(&N)")));
     minimise->setData(kScMinimize);
     minimise->setEnabled(m_template.minimizeBox && !isMinimized());
     for (const SystemMenuEntry& entry : m_systemMenu) {

@@ -3,6 +3,7 @@
 
 #include "app/CHotkeyBinding.h"
 #include "app/HotkeyText.h"
+#include "app/Texts.h"
 #include "platform/qt/detail/PortalTrigger.h"
 
 #include <QDBusArgument>
@@ -234,7 +235,9 @@ void QtPortalHotkey::CreateSession(unsigned generation)
 void QtPortalHotkey::BindShortcuts(unsigned generation)
 {
     QVariantMap properties;
-    properties.insert(QStringLiteral("description"), QString::fromUtf8(kHotkeyDescription));
+    const std::string_view description = Tr(kHotkeyDescription);
+    properties.insert(QStringLiteral("description"),
+                      QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())));
     properties.insert(QStringLiteral("preferred_trigger"), m_trigger);
     const QList<PortalShortcut> shortcuts{{kShortcutId, properties}};
     CallWithRequest(Step::BindShortcuts, generation, QStringLiteral("BindShortcuts"),

@@ -206,6 +206,8 @@ QtQuickWindow::QtQuickWindow(std::string_view title, IQuickWindowEvents& events,
 
     m_message->setVisible(false);
     m_message->setTextFormat(Qt::PlainText);
+    // A notice may be longer than the window is wide.
+    m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_message->setContentsMargins(kMargin, 0, kMargin, 0);
 

@@ -12,6 +12,7 @@
 #endif
 #include "platform/qt/QtQuickWindow.h"
 #include "platform/qt/QtTimer.h"
+#include "platform/qt/QtTranslation.h"
 
 #include <QApplication>
 
@@ -28,11 +29,12 @@ QtWindowSystem::~QtWindowSystem() = default;
 
 void QtWindowSystem::EnsureApplication()
 {
-    if (!m_argc || QCoreApplication::instance())
-        return;
-    m_application = std::make_unique<QApplication>(*m_argc, m_argv);
-    // The main dialog hides into the tray: the program ends when its modal run does, not with its last window.
-    QApplication::setQuitOnLastWindowClosed(false);
+    if (m_argc && !QCoreApplication::instance()) {
+        m_application = std::make_unique<QApplication>(*m_argc, m_argv);
+        // The main dialog hides into the tray: the program ends when its modal run does, not with its last window.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    InstallQtTranslation();
 }
 
 void QtWindowSystem::SetApplicationTitle(std::string_view title)

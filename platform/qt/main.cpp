@@ -4,9 +4,11 @@
 #include "app/CQuillrunApp.h"
 #include "app/CommandLine.h"
 #include "app/ListCommands.h"
+#include "app/Texts.h"
 #include "platform/posix/DesktopFolder.h"
 #include "platform/posix/PosixInstanceRegistry.h"
 #include "platform/qt/detail/FrontEnd.h"
+#include "platform/qt/detail/ProgramLanguage.h"
 #include "vorn/Path.h"
 
 #include <algorithm>
@@ -30,6 +32,7 @@ int Print(std::FILE* stream, const std::string& text, int status)
 
 int main(int argc, char* argv[])
 {
+    Platform::Detail::UseProgramLanguage();
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     const CommandLine line = ParseCommandLine(arguments);
     const std::string name = Vorn::GetExecutableBaseName();
@@ -49,7 +52,7 @@ int main(int argc, char* argv[])
     std::string warning;
     if (line.desktopStart) {
         if (const auto entered = Platform::Posix::EnterOwnFolder(Platform::Posix::DesktopFolder()); !entered)
-            warning = "작업 폴더를 만들 수 없어 현재 폴더에서 실행합니다.\n" + entered.error;
+            warning = std::string(Tr("작업 폴더를 만들 수 없어 현재 폴더에서 실행합니다.")) + "\n" + entered.error;
     }
 
     // The list's commands run without a window and never reach a running copy.

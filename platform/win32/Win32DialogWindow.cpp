@@ -89,6 +89,8 @@ Win32DialogWindow::Win32DialogWindow(const DialogTemplate& dialog, IDialogEvents
     CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(resource.data()),
                                parent ? parent->Handle() : nullptr, &Win32DialogWindow::DialogProc,
                                reinterpret_cast<LPARAM>(this));
+    if (m_window)
+        ShowTemplateTexts();
     // Events begin once the window is whole: the program learns of the window only when this returns.
     m_created = m_window != nullptr;
 }
@@ -193,6 +195,21 @@ void Win32DialogWindow::HandleCommand(int id, unsigned code)
     case ControlKind::Static:
     case ControlKind::Icon:
         break;
+    }
+}
+
+void Win32DialogWindow::ShowTemplateTexts()
+{
+    SetWindowTextW(m_window, Widen(m_template.caption).c_str());
+    // The dialog manager makes the controls in template order, each after the one before.
+    HWND child = GetWindow(m_window, GW_CHILD);
+    for (const ControlTemplate& control : m_template.controls) {
+        if (!child)
+            break;
+        if (control.kind == ControlKind::Static || control.kind == ControlKind::PushButton ||
+            control.kind == ControlKind::DefPushButton)
+            SetWindowTextW(child, Widen(control.text).c_str());
+        child = GetWindow(child, GW_HWNDNEXT);
     }
 }
 

@@ -66,6 +66,9 @@ private:
     // The paths of a WM_DROPFILES message, handed to the events; the drop's memory is freed.
     void HandleDropFiles(HDROP drop);
     const ControlTemplate* FindControl(int id) const;
+    // The resource holds the source texts; the caption and the controls show the template's, which are in the
+    // program's language.
+    void ShowTemplateTexts();
     LRESULT SendItem(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     const DialogTemplate& m_template;

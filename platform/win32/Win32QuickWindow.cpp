@@ -109,9 +109,10 @@ Win32QuickWindow::Win32QuickWindow(std::string_view title, IQuickWindowEvents& e
                         WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                         kMargin, rowsTop, innerWidth, client.bottom - rowsTop - kMargin, m_window,
                         reinterpret_cast<HMENU>(kResultsId), instance, nullptr);
-    m_message =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kMargin, rowsTop,
-                        innerWidth, kRowHeight, m_window, reinterpret_cast<HMENU>(kMessageId), instance, nullptr);
+    // In the rows' place, which it has alone: a notice longer than a line wraps.
+    m_message = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX, kMargin, rowsTop + kMargin,
+                                innerWidth, client.bottom - rowsTop - 2 * kMargin, m_window,
+                                reinterpret_cast<HMENU>(kMessageId), instance, nullptr);
     for (HWND child : {m_field, m_results, m_message})
         if (child && m_font)
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);

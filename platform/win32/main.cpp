@@ -2,6 +2,7 @@
 #include "app/CQuillrunApp.h"
 #include "app/CommandLine.h"
 #include "platform/win32/Win32InstanceRegistry.h"
+#include "platform/win32/Win32Language.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32WindowSystem.h"
@@ -37,6 +38,7 @@ std::optional<std::string> FindTextOfCommandLine()
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    Platform::UseUserInterfaceLanguage();
     // The shell's folder dialog and ShellExecuteW need COM on this thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 

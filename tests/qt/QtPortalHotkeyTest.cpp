@@ -234,7 +234,8 @@ void QtPortalHotkeyTest::boundKeyIsTheOneTheDesktopSettledOn()
     const QDBusMessage binding = fake.call(QStringLiteral("LastBinding"));
     QCOMPARE(binding.arguments().size(), 3);
     QCOMPARE(binding.arguments()[0].toString(), QStringLiteral("find"));
-    QCOMPARE(binding.arguments()[1].toString(), QString::fromUtf8(kHotkeyDescription));
+    QCOMPARE(binding.arguments()[1].toString(),
+             QString::fromUtf8(kHotkeyDescription.data(), kHotkeyDescription.size()));
     QCOMPARE(binding.arguments()[2].toString(), QStringLiteral("CTRL+ALT+space"));
     QCOMPARE(recorder.pressed, 0);
 }

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Files dropped on the Win32 dialog window: the shell's WM_DROPFILES reaches the program as UTF-8 paths, once the
-// window accepts drops. A window hidden before its modal run stays hidden in it.
+// window accepts drops. A window hidden before its modal run stays hidden in it. The window shows its template's
+// texts, in the program's language, over the resource's source texts.
 #include "platform/win32/Win32DialogWindow.h"
+#include "app/CDialog.h"
 #include "app/Resources.h"
+#include "app/Texts.h"
 #include "platform/win32/Win32Api.h"
+#include "platform/win32/Win32Language.h"
+#include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32WindowSystem.h"
 
 #include <gmock/gmock.h>
@@ -65,6 +70,67 @@ TEST(Win32DialogWindowTest, DroppedFilesArriveAsUtf8PathsInOrder)
 
     win32->DragAcceptFiles(false);
     EXPECT_EQ(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+}
+
+std::string TextOf(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Platform::Narrow(text);
+}
+
+// The room a control's text takes in the control's font, as the control draws it.
+SIZE TextSize(HWND control, const std::wstring& text, bool prefix)
+{
+    HDC context = GetDC(control);
+    HGDIOBJ font = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT needed = {};
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | (prefix ? 0 : DT_NOPREFIX));
+    SelectObject(context, font);
+    ReleaseDC(control, context);
+    return {needed.right - needed.left, needed.bottom - needed.top};
+}
+
+// Over the resource's source texts the window shows its template's, in the program's language, every control (those
+// without an id too) in template order; each text within its control's place, a button's within its edges.
+TEST(Win32DialogWindowTest, ShowsEachTextOfTheTemplateWhole)
+{
+    InitCommonControls();
+    for (const char* language : {"", "en"}) {
+        const std::vector<std::string> chosen =
+            UseLanguage({"", "", "", *language ? "en_US" : "C"}, Platform::ResourceCatalogs(), {});
+        EXPECT_EQ(chosen.empty() ? "" : chosen.front(), std::string(language));
+        EXPECT_EQ(TranslatedTemplate(Resources::AboutBox()).caption, *language ? "About Quillrun" : "Quillrun 정보");
+        for (const Platform::DialogTemplate* source : {&Resources::MainDialog(), &Resources::AboutBox()}) {
+            const Platform::DialogTemplate shown = TranslatedTemplate(*source);
+            Platform::Win32WindowSystem system;
+            DropRecorder events;
+            auto window = system.CreateDialogWindow(shown, events, nullptr);
+            auto* win32 = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
+            ASSERT_NE(win32, nullptr);
+            EXPECT_EQ(TextOf(win32->Handle()), shown.caption);
+            HWND child = GetWindow(win32->Handle(), GW_CHILD);
+            for (const Platform::ControlTemplate& control : shown.controls) {
+                ASSERT_NE(child, nullptr);
+                const bool button = control.kind == Platform::ControlKind::PushButton ||
+                                    control.kind == Platform::ControlKind::DefPushButton;
+                if (control.kind != Platform::ControlKind::Icon && control.kind != Platform::ControlKind::ListBox) {
+                    EXPECT_EQ(TextOf(child), control.text) << language;
+                }
+                if ((button || control.kind == Platform::ControlKind::Static) && !control.text.empty()) {
+                    RECT room = {};
+                    GetClientRect(child, &room);
+                    const int edges = button ? 2 * (GetSystemMetrics(SM_CXEDGE) + 1) : 0;
+                    const SIZE needed = TextSize(child, Platform::Widen(control.text), !control.noPrefix);
+                    EXPECT_LE(needed.cx, room.right - edges) << control.text << " (" << language << ")";
+                    EXPECT_LE(needed.cy, room.bottom) << control.text << " (" << language << ")";
+                }
+                child = GetWindow(child, GW_HWNDNEXT);
+            }
+        }
+    }
+    UseLanguage({}, {}, {});
 }
 
 // Looks at the window once its run has begun, then ends the run.

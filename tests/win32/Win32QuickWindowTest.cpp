@@ -3,6 +3,7 @@
 // of a real main dialog, the keys move the choice and start the chosen entry through the shell, the message line,
 // and a later start's request for the window.
 #include "platform/win32/Win32QuickWindow.h"
+#include "app/CHotkeyBinding.h"
 #include "app/CQuickWindow.h"
 #include "app/CQuillrunDlg.h"
 #include "platform/IInstanceRegistry.h"
@@ -278,6 +279,29 @@ TEST_F(Win32QuickWindowTest, NothingToShowSaysSoInOneLineAndEnterDoesNothing)
     EXPECT_EQ(Platform::Narrow(TextOf(message)), kMsgQuickNothingFound);
     Key(VK_RETURN);
     EXPECT_THAT(shell.opened, IsEmpty());
+}
+
+// The longest notice, a key the desktop gives no program, shows whole: wrapped within the line's place.
+TEST_F(Win32QuickWindowTest, ALongNoticeShowsWhole)
+{
+    const std::string notice =
+        HotkeyFailureMessage("Ctrl+Alt+Space", {Platform::HotkeyStatus::State::Unsupported, {}, {}});
+    quick.SetNotice(notice);
+    quick.Open("");
+    ASSERT_TRUE(IsWindowVisible(message));
+    EXPECT_EQ(Platform::Narrow(TextOf(message)), notice);
+    RECT room = {};
+    GetClientRect(message, &room);
+    HDC context = GetDC(message);
+    HGDIOBJ font = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(message, WM_GETFONT, 0, 0)));
+    RECT needed = {0, 0, room.right, 0};
+    const std::wstring text = TextOf(message);
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(context, font);
+    ReleaseDC(message, context);
+    EXPECT_LE(needed.right, room.right);
+    EXPECT_LE(needed.bottom, room.bottom) << "the notice needs " << needed.bottom << " px of " << room.bottom;
+    EXPECT_GT(needed.bottom, 0);
 }
 
 // Sets the input method's composition of the field's context, as the input method does at each key.

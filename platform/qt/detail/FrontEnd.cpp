@@ -6,7 +6,9 @@
 #include "platform/qt/QtFatalMessage.h"
 #include "platform/qt/QtInstanceRegistry.h"
 #include "platform/qt/QtShell.h"
+#include "platform/qt/QtTranslation.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "platform/qt/detail/ProgramLanguage.h"
 #include "vorn/CMiniDumper.h"
 #include "vorn/Path.h"
 
@@ -48,6 +50,7 @@ extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* arg
                                                                         const char* warning, const char* findText)
 {
     static_assert(std::is_same_v<decltype(QuillrunRunDialog), Platform::Detail::RunDialogEntry>);
+    Platform::Detail::UseProgramLanguage();
     Vorn::SetFatalMessageHandler(&Platform::ShowFatalMessage);
 
     // The window system makes the application when the first window is made; a warning needs it before.
@@ -55,6 +58,7 @@ extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* arg
     if (warning && *warning) {
         application = std::make_unique<QApplication>(*argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        Platform::InstallQtTranslation();
         QMessageBox::warning(nullptr, QString::fromStdString(Vorn::GetExecutableBaseName()),
                              QString::fromUtf8(warning));
     }
@@ -69,5 +73,6 @@ extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* arg
 extern "C" __attribute__((visibility("default"))) Platform::IShell* QuillrunCreateShell(int* argc, char** argv)
 {
     static_assert(std::is_same_v<decltype(QuillrunCreateShell), Platform::Detail::CreateShellEntry>);
+    Platform::Detail::UseProgramLanguage();
     return new ShellWithApplication(*argc, argv);
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/detail/FrontEnd.h"
 
+#include "app/Texts.h"
+#include "vorn/Path.h"
+
 #include <cstdio>
 #include <string>
 
@@ -18,23 +21,13 @@ namespace Platform::Detail {
 
 namespace {
 
-std::string ExecutableFolder()
-{
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<size_t>(length) >= path.size())
-        return {};
-    path.resize(static_cast<size_t>(length));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 // The entry `name` of the module: beside the executable in a build, in its library folder once installed. Only
 // these two places count, never the library search path.
 void* FrontEndEntry(const char* name)
 {
     static void* module = nullptr;
     if (!module) {
-        const std::string folder = ExecutableFolder();
+        const std::string folder = Vorn::GetExecutableFolder();
         std::string errors;
         for (const std::string& path : {folder + QUILLRUN_FRONT_END_MODULE,
                                         folder + QUILLRUN_FRONT_END_INSTALLED_DIR "/" QUILLRUN_FRONT_END_MODULE}) {
@@ -47,8 +40,9 @@ void* FrontEndEntry(const char* name)
             errors += ::dlerror();
         }
         if (!module) {
-            std::fprintf(stderr, "Quillrun: cannot load the window system's front end %s%s\n",
-                         QUILLRUN_FRONT_END_MODULE, errors.empty() ? "" : (": " + errors).c_str());
+            const std::string message =
+                FormatText(Tr("cannot load the window system's front end %s"), {QUILLRUN_FRONT_END_MODULE});
+            std::fprintf(stderr, "Quillrun: %s%s\n", message.c_str(), errors.empty() ? "" : (": " + errors).c_str());
             return nullptr;
         }
     }
