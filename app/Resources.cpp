@@ -20,8 +20,8 @@ const Platform::DialogTemplate& MainDialog()
         {
             {kIdPath, ControlKind::Edit, "", 42, 23, 246, 12},
             {kIdParameter, ControlKind::Edit, "", 7, 49, 281, 12},
-            {kIdPathLabel, ControlKind::Static, "프로그램 경로", 43, 12, 77, 8},
-            {kIdParameterLabel, ControlKind::Static, "파라미터", 9, 39, 29, 8},
+            {kIdPathLabel, ControlKind::Static, "프로그램 경로", 43, 12, 77, 8, 0, false, kIdPath},
+            {kIdParameterLabel, ControlKind::Static, "파라미터", 9, 39, 29, 8, 0, false, kIdParameter},
             {kIdFindFile, ControlKind::PushButton, "파일 찾기 (&F)", 187, 12, 49, 12},
             {kIdRun, ControlKind::DefPushButton, "바로가기 실행 (&E)", 7, 173, 94, 12},
             {kIdSaveList, ControlKind::PushButton, "설정 저장 (&S)", 102, 173, 89, 12},
@@ -30,10 +30,10 @@ const Platform::DialogTemplate& MainDialog()
             {kIdAdd, ControlKind::PushButton, "추가 (&A)", 239, 98, 49, 22},
             {kIdRemove, ControlKind::PushButton, "제거 (&D)", 240, 148, 48, 22},
             {kIdName, ControlKind::Edit, "", 7, 74, 281, 12},
-            {kIdNameLabel, ControlKind::Static, "바로가기 이름", 7, 64, 44, 9},
+            {kIdNameLabel, ControlKind::Static, "바로가기 이름", 7, 64, 44, 9, 0, false, kIdName},
             {kIdModify, ControlKind::PushButton, "수정 (&M)", 239, 123, 49, 22},
-            {kIdListLabel, ControlKind::Static, "바로가기 목록", 7, 89, 44, 9},
-            {-1, ControlKind::Static, "현재 로드 중인 CFG 파일 :", 7, 191, 81, 10},
+            {kIdListLabel, ControlKind::Static, "바로가기 목록", 7, 89, 44, 9, 0, false, kIdShortcutList},
+            {-1, ControlKind::Static, "현재 로드 중인 CFG 파일 :", 7, 191, 81, 10, 0, false, kIdCurrentFile},
             {kIdCurrentFile, ControlKind::Static, "", 91, 191, 197, 10},
             {kIdFindFolder, ControlKind::PushButton, "폴더 찾기 (&D)", 239, 12, 49, 12},
         },
@@ -60,6 +60,15 @@ const Platform::DialogTemplate& AboutBox()
         },
     };
     return dialog;
+}
+
+std::string_view ControlText(const Platform::DialogTemplate& dialog, int id)
+{
+    for (const Platform::ControlTemplate& control : dialog.controls) {
+        if (control.id == id)
+            return control.text;
+    }
+    return {};
 }
 
 std::string_view LoadString(int id)
