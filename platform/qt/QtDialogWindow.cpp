@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -718,6 +719,21 @@ void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
     }
     event->accept();
     ShowSystemMenu(event->globalPos());
+}
+
+void QtDialogWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 is the menu key of keyboards that have none, as on Windows: the focused control's menu, else the
+    // window's.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        const QPoint centre = target->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, target->mapToGlobal(centre), event->modifiers());
+        QCoreApplication::sendEvent(target, &menu);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void QtDialogWindow::ShowSystemMenu(const QPoint& globalPosition)

@@ -908,18 +908,22 @@ void QtDialogWindowTest::accessKeyOfTwoButtonsTakesTurnsWithoutClicking()
 void QtDialogWindowTest::menuKeyOpensTheSystemMenuFromAControl_data()
 {
     QTest::addColumn<int>("id");
-    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("shiftF10"); // the key that stands for the menu key, or the menu key's own event
+    QTest::addColumn<QString>("menu");  // whose menu opens: the window's or the control's own
 
-    QTest::newRow("from a button") << 1002 << true;
-    QTest::newRow("from the list") << 1010 << true;
-    // An edit has a menu of its own.
-    QTest::newRow("from an edit") << 1000 << false;
+    QTest::newRow("from a button") << 1002 << false << "window";
+    QTest::newRow("from the list") << 1010 << false << "window";
+    QTest::newRow("from an edit") << 1000 << false << "control";
+    QTest::newRow("Shift+F10 from a button") << 1007 << true << "window";
+    QTest::newRow("Shift+F10 from the list") << 1010 << true << "window";
+    QTest::newRow("Shift+F10 from an edit") << 1012 << true << "control";
 }
 
 void QtDialogWindowTest::menuKeyOpensTheSystemMenuFromAControl()
 {
     QFETCH(int, id);
-    QFETCH(bool, opens);
+    QFETCH(bool, shiftF10);
+    QFETCH(QString, menu);
 
     QtDialogWindow& window = Make(Resources::MainDialog());
     window.AppendSystemMenuSeparator();
@@ -929,26 +933,32 @@ void QtDialogWindowTest::menuKeyOpensTheSystemMenuFromAControl()
     target->setFocus(Qt::TabFocusReason);
     m_events.calls.clear();
 
-    bool opened = false;
+    QString opened = QStringLiteral("none");
     QTimer::singleShot(0, this, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
             return;
-        opened = menu->parentWidget() == &window;
-        if (opened) {
-            // Down to the about item and Enter, as the keyboard does it.
-            QTest::keyClick(menu, Qt::Key_Up);
-            QTest::keyClick(menu, Qt::Key_Return);
+        if (popup->parentWidget() == &window) {
+            opened = QStringLiteral("window");
+            // Up to the about item and Enter, as the keyboard does it.
+            QTest::keyClick(popup, Qt::Key_Up);
+            QTest::keyClick(popup, Qt::Key_Return);
+        } else if (popup->parentWidget() == target) {
+            opened = QStringLiteral("control");
         }
-        if (menu->isVisible())
-            menu->close();
+        if (popup->isVisible())
+            popup->close();
     });
-    const QPoint centre = target->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, centre, target->mapToGlobal(centre));
-    QApplication::sendEvent(target, &event);
+    if (shiftF10) {
+        QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        const QPoint centre = target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, centre, target->mapToGlobal(centre));
+        QApplication::sendEvent(target, &event);
+    }
     QCoreApplication::processEvents();
-    QCOMPARE(opened, opens);
-    QCOMPARE(m_events.calls.contains(QStringLiteral("SysCommand 16 0")), opens);
+    QCOMPARE(opened, menu);
+    QCOMPARE(m_events.calls.contains(QStringLiteral("SysCommand 16 0")), menu == QLatin1String("window"));
 }
 
 void QtDialogWindowTest::contextMenuIsTheSystemMenu_data()
