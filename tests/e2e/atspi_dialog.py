@@ -25,6 +25,8 @@
 #                                  controls that accessible_names.tsv gives it, by role and name ({KEY} in a name
 #                                  stands for VALUE); fails saying what differs
 #   focus KEY                      gives the keyboard focus to the main dialog's control KEY, in the active window
+#   focused WINDOW KEY             waits until the control KEY of WINDOW has the keyboard focus
+#   shows KEY TEXT                 waits until the main dialog's field KEY holds TEXT
 #   press WINDOW KEY               presses the button KEY of WINDOW and waits until the window is gone
 #   find TEXT CHOSEN               puts TEXT into the quick window's field and waits until the result CHOSEN is the
 #                                  chosen one, told to the bus as the focus; prints the results, one "name<TAB>path"
@@ -229,6 +231,12 @@ class Dialog:
         text = self.control(key).queryText()
         return text.getText(0, text.characterCount)
 
+    def await_text(self, key, value):
+        try:
+            wait_until("", lambda: self.text_of(key) == value)
+        except Failure:
+            raise Failure(f"the {key} field holds {self.text_of(key)!r}, not {value!r}")
+
     def type_into(self, key, value):
         self.control(key).queryEditableText().setTextContents(value)
         wait_until(f"the {key} field did not take {value!r}", lambda: self.text_of(key) == value)
@@ -352,6 +360,19 @@ def check(pid, window, values):
         raise Failure(f"the {window} window: {last['text']}")
 
 
+def focused(pid, window, key):
+    role, name = names_table().control(key)
+
+    def has_focus():
+        node = find_window(pid, window)
+        return node is not None and any(
+            r == role and (name == "*" or n == name) and c.getState().contains(pyatspi.STATE_FOCUSED)
+            for r, n, c in controls(node)
+        )
+
+    wait_until(f"the {key} control of the {window} window never had the focus", has_focus)
+
+
 def press(pid, window, key):
     node = wait_until(f"no {window} window shown", lambda: find_window(pid, window))
     role, name = names_table().control(key)
@@ -426,6 +447,9 @@ def main(argv):
         if command == "press" and len(arguments) == 2:
             press(pid, *arguments)
             return 0
+        if command == "focused" and len(arguments) == 2:
+            focused(pid, *arguments)
+            return 0
         if command == "find" and len(arguments) == 2:
             print("\n".join(find(pid, *arguments)))
             return 0
@@ -454,6 +478,8 @@ def main(argv):
             dialog.run(arguments[0])
         elif command == "focus" and len(arguments) == 1:
             dialog.focus(arguments[0], settled=True)
+        elif command == "shows" and len(arguments) == 2:
+            dialog.await_text(*arguments)
         elif command == "burst" and len(arguments) == 2:
             print("\n".join(dialog.burst(arguments[0], int(arguments[1]))))
         else:
