@@ -268,7 +268,7 @@ bool QtQuickWindow::IsVisible() const
 void QtQuickWindow::SetRows(const std::vector<QuickRow>& rows, std::size_t chosen, std::string_view message)
 {
     // The same rows stay, so only a change of the chosen one is a change for a screen reader.
-    if (!Shows(rows)) {
+    if (rows != m_rows) {
         m_model->clear();
         for (const QuickRow& row : rows) {
             auto* item = new QStandardItem(ToQIcon(row.icon), ToQString(row.name));
@@ -277,25 +277,13 @@ void QtQuickWindow::SetRows(const std::vector<QuickRow>& rows, std::size_t chose
             item->setData(ToQString(row.path), Qt::AccessibleDescriptionRole);
             m_model->appendRow(item);
         }
+        m_rows = rows;
     }
     if (chosen < rows.size())
         m_results->setCurrentIndex(m_model->index(static_cast<int>(chosen), 0));
     m_message->setText(ToQString(message));
     m_message->setVisible(rows.empty() && !message.empty());
     Announce(false);
-}
-
-bool QtQuickWindow::Shows(const std::vector<QuickRow>& rows) const
-{
-    if (m_model->rowCount() != static_cast<int>(rows.size()))
-        return false;
-    for (int i = 0; i < m_model->rowCount(); ++i) {
-        const QStandardItem* item = m_model->item(i);
-        const QuickRow& row = rows[static_cast<size_t>(i)];
-        if (item->text() != ToQString(row.name) || item->data(kPathRole).toString() != ToQString(row.path))
-            return false;
-    }
-    return true;
 }
 
 void QtQuickWindow::Announce(bool again)
@@ -315,9 +303,11 @@ void QtQuickWindow::Announce(bool again)
         return;
     }
     const QString line = m_message->isVisible() ? m_message->text() : QString();
-    if (!again && m_announcedLine == line)
-        return;
+    const bool changed = m_announcedLine != line;
     m_announcedLine = line;
+    // After the field's own focus the field needs no telling again.
+    if (again ? line.isEmpty() : !changed)
+        return;
     QAccessibleEvent event(line.isEmpty() ? static_cast<QObject*>(m_field) : m_message, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -75,8 +76,6 @@ protected:
 
 private:
     void CentreOnPointerScreen();
-    // True when the window shows exactly these rows.
-    bool Shows(const std::vector<QuickRow>& rows) const;
     // Tells screen readers what is chosen where Qt does not; `again` after the field's focus, even when unchanged.
     void Announce(bool again);
 
@@ -86,6 +85,7 @@ private:
     QListView* m_results;
     QStandardItemModel* m_model;
     QLabel* m_message;
+    std::vector<QuickRow> m_rows; // as shown
     QByteArray m_activationToken;
     std::optional<QString> m_announcedLine; // the line (empty: the field) last told instead of rows
 };

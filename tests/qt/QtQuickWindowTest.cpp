@@ -382,13 +382,20 @@ void QtQuickWindowTest::theChosenResultIsAnnouncedAsItChanges()
     QCOMPARE(Names(), QStringList());
     QCOMPARE(Announced(), QStringList{QStringLiteral("field")});
 
-    // The field's focus come back: after the field, its choice is told again.
+    // The focus back in the field: after the field, the choice is told again.
     QTest::keyClicks(&m_window->Field(), QStringLiteral("Term"));
     QCOMPARE(m_window->Results().currentIndex().data().toString(), QStringLiteral("Terminal"));
     m_window->Field().clearFocus();
     Announced();
     m_window->Field().setFocus(Qt::OtherFocusReason);
     QCOMPARE(Announced(), (QStringList{QStringLiteral("field"), QStringLiteral("row 0")}));
+    // With nothing to choose, the field alone.
+    m_window->Field().selectAll();
+    QTest::keyClick(&m_window->Field(), Qt::Key_Delete);
+    m_window->Field().clearFocus();
+    Announced();
+    m_window->Field().setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Announced(), QStringList{QStringLiteral("field")});
     QTestAccessibility::cleanup();
 }
 
