@@ -8,7 +8,9 @@
 CQuickWindow::CQuickWindow(Platform::IWindowSystem& windowSystem, Platform::IShell& shell, CQuillrunDlg& dialog,
                            UseWeights weights, StartReport started)
     : m_shell(shell), m_dialog(dialog), m_weights(std::move(weights)), m_started(std::move(started)),
-      m_window(windowSystem.CreateQuickWindow(Tr(kQuickWindowTitle), *this))
+      // The rows are entries of the dialog's list, named as its label names that.
+      m_window(windowSystem.CreateQuickWindow(
+          Tr(kQuickWindowTitle), Tr(Resources::ControlText(Resources::MainDialog(), Resources::kIdListLabel)), *this))
 {
     m_dialog.SetListChangedHandler([this] { ListChanged(); });
 }

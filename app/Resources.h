@@ -39,6 +39,8 @@ inline constexpr unsigned kIdmAboutBox = 0x0010;
 // (CDialog, Tr).
 const Platform::DialogTemplate& MainDialog();
 const Platform::DialogTemplate& AboutBox();
+// The text of control `id` of `dialog`; empty when it has none.
+std::string_view ControlText(const Platform::DialogTemplate& dialog, int id);
 // A string resource; empty when there is none of that number.
 std::string_view LoadString(int id);
 

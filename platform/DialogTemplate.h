@@ -17,6 +17,7 @@ struct ControlTemplate {
     int x, y, width, height;
     int iconResource = 0;
     bool noPrefix = false; // '&' is shown as it is, not as an access key
+    int labelFor = 0;      // a static text: the id of the control it names for screen readers; 0 for none
 };
 
 struct DialogTemplate {

@@ -16,6 +16,8 @@ struct QuickRow {
     Icon icon;
     std::string name;
     std::string path;
+
+    friend bool operator==(const QuickRow&, const QuickRow&) = default;
 };
 
 // What the user asked of the quick window by a key.

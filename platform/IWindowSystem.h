@@ -34,9 +34,10 @@ public:
     virtual Size GetStandardIconSize() const = 0;
     // The desktop-wide key of this window system; null where it has none.
     virtual std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() { return nullptr; }
-    // Makes the quick window, hidden, with `title`; its events go to `events` until the window is gone. Null where
-    // this window system has none.
-    virtual std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view /*title*/, IQuickWindowEvents& /*events*/)
+    // Makes the quick window, hidden, with `title`, its rows named `resultsName` for screen readers; its events go to
+    // `events` until the window is gone. Null where this window system has none.
+    virtual std::unique_ptr<IQuickWindow>
+    CreateQuickWindow(std::string_view /*title*/, std::string_view /*resultsName*/, IQuickWindowEvents& /*events*/)
     {
         return nullptr;
     }

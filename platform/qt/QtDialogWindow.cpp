@@ -2,10 +2,12 @@
 #include "platform/qt/QtDialogWindow.h"
 
 #include "app/Texts.h"
+#include "platform/qt/QtAccessKeys.h"
 #include "platform/qt/QtActivation.h"
 #include "platform/qt/QtDropTarget.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtIcons.h"
+#include "platform/qt/QtListBox.h"
 #include "platform/qt/QtListModel.h"
 #include "platform/qt/QtWindowSystem.h"
 
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -59,43 +62,15 @@ int MulDiv(int value, int numerator, int denominator)
     return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
 }
 
-// True when `text` marks an access key: a '&' before anything but another '&'.
-bool HasAccessKey(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&')
-            continue;
-        if (text[i + 1] != u'&')
-            return true;
-        ++i;
-    }
-    return false;
-}
-
-// The text as a static control without a following control shows it: "&&" as '&', a lone '&' dropped.
-QString WithoutAccessKeys(const QString& text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&') {
-            shown.append(text[i]);
-        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
-            shown.append(u'&');
-            ++i;
-        }
-    }
-    return shown;
-}
-
-QString EscapeAccessKeys(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-
 bool TakesTabFocus(const QWidget& widget)
 {
     return (widget.focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// What a screen reader says for the text a static control shows.
+QString SpokenText(const QLabel& label)
+{
+    return label.buddy() ? AccessibleText(label.text()) : label.text();
 }
 
 } // namespace
@@ -166,13 +141,20 @@ void QtDialogWindow::CreateControls()
         previous = entry.widget;
     }
 
-    // A static text's access key moves the focus to the next control that takes it, as on Windows.
+    // A static text's access key moves the focus to the next control that takes it, as on Windows. One that names a
+    // control is that control's buddy too, so a screen reader knows them as label and labelled.
     for (size_t i = 0; i < m_controls.size(); ++i) {
         const ControlEntry& entry = m_controls[i];
-        if (entry.kind != ControlKind::Static || m_template.controls[i].noPrefix)
+        const ControlTemplate& control = m_template.controls[i];
+        if (entry.kind != ControlKind::Static)
             continue;
         auto* label = static_cast<QLabel*>(entry.widget);
-        QWidget* buddy = nullptr;
+        ControlEntry* named = control.labelFor != 0 ? Find(control.labelFor) : nullptr;
+        if (named)
+            named->label = label;
+        if (control.noPrefix)
+            continue;
+        QWidget* buddy = named ? named->widget : nullptr;
         if (HasAccessKey(entry.text)) {
             const auto next = std::find_if(m_controls.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_controls.end(),
                                            [](const ControlEntry& e) { return TakesTabFocus(*e.widget); });
@@ -181,6 +163,44 @@ void QtDialogWindow::CreateControls()
         }
         label->setBuddy(buddy);
         label->setText(buddy ? entry.text : WithoutAccessKeys(entry.text));
+    }
+    for (const ControlEntry& entry : m_controls)
+        NameForScreenReaders(entry);
+}
+
+void QtDialogWindow::NameForScreenReaders(const ControlEntry& entry)
+{
+    // Every name is made from the texts the window shows, so it changes with them.
+    const QString label = entry.label ? SpokenText(*entry.label) : QString();
+    switch (entry.kind) {
+    case ControlKind::Edit:
+    case ControlKind::ListBox:
+        entry.widget->setAccessibleName(label);
+        break;
+    case ControlKind::Static:
+        // A text named by another is read with it: a file's path after its caption.
+        if (entry.label) {
+            const QString own = SpokenText(*static_cast<QLabel*>(entry.widget));
+            entry.widget->setAccessibleName(own.isEmpty() ? label : label + u' ' + own);
+        }
+        break;
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+        entry.widget->setAccessibleName(AccessibleText(static_cast<QPushButton*>(entry.widget)->text()));
+        break;
+    case ControlKind::Icon:
+        // The only pictures of the templates are the program's own icon.
+        entry.widget->setAccessibleName(m_windowSystem.ApplicationTitle());
+        break;
+    }
+}
+
+void QtDialogWindow::TextChanged(const ControlEntry& changed)
+{
+    NameForScreenReaders(changed);
+    for (const ControlEntry& entry : m_controls) {
+        if (entry.label && entry.label == changed.widget)
+            NameForScreenReaders(entry);
     }
 }
 
@@ -225,11 +245,10 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, ControlEn
         break;
     }
     case ControlKind::ListBox: {
-        auto* view = new QListView(this);
+        auto* view = new QtListBox(this);
         entry.model = new QtListModel(view);
         view->setModel(entry.model);
         view->setUniformItemSizes(true);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -248,19 +267,11 @@ void QtDialogWindow::ConnectList(int id, QListView& view)
 {
     QItemSelectionModel* selection = view.selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
-            [this, id, selection](const QItemSelection& selected, const QItemSelection& deselected) {
-                if (!m_events || m_programListChanges > 0)
+            [this, id](const QItemSelection& selected, const QItemSelection&) {
+                // The list box never lets the user clear its selection; a clear that is the first half of a
+                // screen reader's choice of an item is followed by that item's selection, which is reported.
+                if (!m_events || m_programListChanges > 0 || selected.isEmpty())
                     return;
-                if (selected.isEmpty()) {
-                    // A list box keeps its selection against the user: neither Ctrl+click nor a click below
-                    // the items clears it.
-                    if (!deselected.isEmpty()) {
-                        ++m_programListChanges;
-                        selection->select(deselected, QItemSelectionModel::Select);
-                        --m_programListChanges;
-                    }
-                    return;
-                }
                 DeliverCommand(id, Notify::SelChange);
             });
     // A double click reports the item selected first, as the press that began it would have.
@@ -328,11 +339,13 @@ void QtDialogWindow::SetItemText(int id, std::string_view text)
         auto* label = static_cast<QLabel*>(entry->widget);
         entry->text = value;
         label->setText(label->buddy() ? EscapeAccessKeys(value) : value);
+        TextChanged(*entry);
         break;
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton:
         static_cast<QPushButton*>(entry->widget)->setText(value);
+        TextChanged(*entry);
         break;
     case ControlKind::Icon:
     case ControlKind::ListBox:
@@ -697,14 +710,31 @@ void QtDialogWindow::closeEvent(QCloseEvent* event)
 
 void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The window's background stands for the system menu; static texts and icons are background too.
+    // The window's background stands for the system menu; static texts and icons are background too. From the
+    // keyboard (the menu key, Shift+F10) it is the menu of every control that has none of its own.
     QWidget* child = childAt(event->pos());
-    if ((child && !qobject_cast<QLabel*>(child)) || !HasSystemMenu()) {
+    const bool onBackground = !child || qobject_cast<QLabel*>(child);
+    if ((!onBackground && event->reason() != QContextMenuEvent::Keyboard) || !HasSystemMenu()) {
         event->ignore();
         return;
     }
     event->accept();
     ShowSystemMenu(event->globalPos());
+}
+
+void QtDialogWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 is the menu key of keyboards that have none, as on Windows: the focused control's menu, else the
+    // window's.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        const QPoint centre = target->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, target->mapToGlobal(centre), event->modifiers());
+        QCoreApplication::sendEvent(target, &menu);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void QtDialogWindow::ShowSystemMenu(const QPoint& globalPosition)

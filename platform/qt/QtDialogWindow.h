@@ -16,6 +16,7 @@
 #include <vector>
 
 class QEventLoop;
+class QLabel;
 class QListView;
 class QPainter;
 
@@ -90,6 +91,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -98,8 +100,9 @@ private:
         int id;
         ControlKind kind;
         QWidget* widget;
-        QtListModel* model; // list boxes only
-        QString text;       // static texts: the text as the program gave it
+        QtListModel* model;      // list boxes only
+        QString text;            // static texts: the text as the program gave it
+        QLabel* label = nullptr; // the static text that names it for screen readers
     };
     struct SystemMenuEntry {
         bool separator;
@@ -111,6 +114,10 @@ private:
     QRect ToPixels(int x, int y, int width, int height) const;
     void CreateControls();
     QWidget* CreateControl(const ControlTemplate& control, ControlEntry& entry);
+    // Its accessible name, from the texts shown: its own, its label's.
+    void NameForScreenReaders(const ControlEntry& entry);
+    // The names made from the text of `changed` follow it.
+    void TextChanged(const ControlEntry& changed);
     void ConnectList(int id, QListView& view);
     const ControlEntry* Find(int id) const;
     ControlEntry* Find(int id);

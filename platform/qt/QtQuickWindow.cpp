@@ -5,6 +5,7 @@
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtWindowSystem.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -92,9 +93,10 @@ public:
 
 QtQuickField::QtQuickField(IQuickWindowEvents& events, QWidget* parent) : QLineEdit(parent), m_events(events)
 {
-    // Only what the user typed is reported: a text the program puts in is not.
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_inInputMethod)
+    // Only what the user put in is reported, typed or set through the accessibility bus (which edits by replacing
+    // the text): a text the program puts in is not.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_inInputMethod && !m_replacing)
             ReportText();
     });
 }
@@ -114,7 +116,9 @@ void QtQuickField::Replace(const QString& text)
         QGuiApplication::inputMethod()->reset();
         m_preedit.clear();
     }
+    m_replacing = true;
     setText(text);
+    m_replacing = false;
 }
 
 void QtQuickField::ReportText()
@@ -181,14 +185,16 @@ bool QtQuickField::HandleCommandKey(const QKeyEvent& event)
     return false;
 }
 
-QtQuickWindow::QtQuickWindow(std::string_view title, IQuickWindowEvents& events, const QtWindowSystem& windowSystem)
+QtQuickWindow::QtQuickWindow(std::string_view title, std::string_view resultsName, IQuickWindowEvents& events,
+                             const QtWindowSystem& windowSystem)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_events(events),
       m_windowSystem(windowSystem), m_field(new QtQuickField(events, this)), m_results(new QListView(this)),
       m_model(new QStandardItemModel(this)), m_message(new QLabel(this))
 {
     setWindowTitle(ToQString(title));
     setObjectName(QStringLiteral("QuickWindow"));
-    m_field->setAccessibleName(ToQString(title));
+    m_field->setAccessibleName(windowTitle());
+    m_field->installEventFilter(this);
 
     m_results->setModel(m_model);
     m_results->setItemDelegate(new RowDelegate(m_results));
@@ -198,7 +204,7 @@ QtQuickWindow::QtQuickWindow(std::string_view title, IQuickWindowEvents& events,
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setUniformItemSizes(true);
-    m_results->setAccessibleName(QStringLiteral("results"));
+    m_results->setAccessibleName(ToQString(resultsName));
     connect(m_results, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             m_events.OnQuickRowActivated(static_cast<std::size_t>(index.row()), ToUtf8(m_field->FieldText()));
@@ -263,17 +269,58 @@ bool QtQuickWindow::IsVisible() const
 
 void QtQuickWindow::SetRows(const std::vector<QuickRow>& rows, std::size_t chosen, std::string_view message)
 {
-    m_model->clear();
-    for (const QuickRow& row : rows) {
-        auto* item = new QStandardItem(ToQIcon(row.icon), ToQString(row.name));
-        item->setData(ToQString(row.path), kPathRole);
-        item->setToolTip(ToQString(row.path));
-        m_model->appendRow(item);
+    // The same rows stay, so only a change of the chosen one is a change for a screen reader.
+    if (rows != m_rows) {
+        m_model->clear();
+        for (const QuickRow& row : rows) {
+            auto* item = new QStandardItem(ToQIcon(row.icon), ToQString(row.name));
+            item->setData(ToQString(row.path), kPathRole);
+            item->setToolTip(ToQString(row.path));
+            item->setData(ToQString(row.path), Qt::AccessibleDescriptionRole);
+            m_model->appendRow(item);
+        }
+        m_rows = rows;
     }
     if (chosen < rows.size())
         m_results->setCurrentIndex(m_model->index(static_cast<int>(chosen), 0));
     m_message->setText(ToQString(message));
     m_message->setVisible(rows.empty() && !message.empty());
+    Announce(false);
+}
+
+void QtQuickWindow::Announce(bool again)
+{
+    // The keyboard focus stays in the field, and a screen reader follows the chosen row as the focus: Qt tells it as
+    // the current row changes. Without rows the line shown instead is the focus, or the field itself.
+    if (!m_field->hasFocus() || !QAccessible::isActive())
+        return;
+    const QModelIndex current = m_results->currentIndex();
+    if (current.isValid()) {
+        m_announcedLine.reset();
+        if (again) {
+            QAccessibleEvent event(m_results, QAccessible::Focus);
+            event.setChild(current.row());
+            QAccessible::updateAccessibility(&event);
+        }
+        return;
+    }
+    const QString line = m_message->isVisible() ? m_message->text() : QString();
+    const bool changed = m_announcedLine != line;
+    m_announcedLine = line;
+    // After the field's own focus the field needs no telling again.
+    if (again ? line.isEmpty() : !changed)
+        return;
+    QAccessibleEvent event(line.isEmpty() ? static_cast<QObject*>(m_field) : m_message, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool QtQuickWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the field's own focus, which Qt tells, what is chosen.
+    if (watched == m_field && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(
+            this, [this] { Announce(true); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void QtQuickWindow::ShowMessageBox(std::string_view text, MessageIcon icon)

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class QLabel;
 class QListView;
 class QStandardItemModel;
@@ -43,12 +46,15 @@ private:
     IQuickWindowEvents& m_events;
     QString m_preedit;
     bool m_inInputMethod = false;
+    bool m_replacing = false;
 };
 
 class QtQuickWindow : public QWidget, public IQuickWindow {
     Q_OBJECT
 public:
-    QtQuickWindow(std::string_view title, IQuickWindowEvents& events, const QtWindowSystem& windowSystem);
+    // The field is named by `title` for screen readers, the rows by `resultsName`.
+    QtQuickWindow(std::string_view title, std::string_view resultsName, IQuickWindowEvents& events,
+                  const QtWindowSystem& windowSystem);
     ~QtQuickWindow() override;
 
     void Show(std::string_view text) override;
@@ -66,9 +72,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CentreOnPointerScreen();
+    // Tells screen readers what is chosen where Qt does not; `again` after the field's focus, even when unchanged.
+    void Announce(bool again);
 
     IQuickWindowEvents& m_events;
     const QtWindowSystem& m_windowSystem;
@@ -76,7 +85,9 @@ private:
     QListView* m_results;
     QStandardItemModel* m_model;
     QLabel* m_message;
+    std::vector<QuickRow> m_rows; // as shown
     QByteArray m_activationToken;
+    std::optional<QString> m_announcedLine; // the line (empty: the field) last told instead of rows
 };
 
 } // namespace Platform

@@ -65,10 +65,11 @@ std::unique_ptr<IPopupMenu> QtWindowSystem::CreatePopupMenu()
     return std::make_unique<QtPopupMenu>();
 }
 
-std::unique_ptr<IQuickWindow> QtWindowSystem::CreateQuickWindow(std::string_view title, IQuickWindowEvents& events)
+std::unique_ptr<IQuickWindow> QtWindowSystem::CreateQuickWindow(std::string_view title, std::string_view resultsName,
+                                                                IQuickWindowEvents& events)
 {
     EnsureApplication();
-    auto window = std::make_unique<QtQuickWindow>(title, events, *this);
+    auto window = std::make_unique<QtQuickWindow>(title, resultsName, events, *this);
     if (m_instances)
         m_instances->PublishQuickWindow(*window);
     return window;

@@ -36,7 +36,8 @@ public:
     // The portal's key when Qt runs on Wayland, X11's on xcb outside a Wayland session; null elsewhere.
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
     // With the registry, the window is where later starts' requests for it go.
-    std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, IQuickWindowEvents& events) override;
+    std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, std::string_view resultsName,
+                                                    IQuickWindowEvents& events) override;
     std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& events) override;
     std::unique_ptr<ITimer> CreateTimer() override;
 

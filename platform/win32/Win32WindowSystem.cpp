@@ -47,7 +47,9 @@ std::unique_ptr<IGlobalHotkey> Win32WindowSystem::CreateGlobalHotkey()
     return hotkey;
 }
 
-std::unique_ptr<IQuickWindow> Win32WindowSystem::CreateQuickWindow(std::string_view title, IQuickWindowEvents& events)
+// The rows' name is not given to Windows' accessibility: a list box there is named by the text before it.
+std::unique_ptr<IQuickWindow> Win32WindowSystem::CreateQuickWindow(std::string_view title, std::string_view,
+                                                                   IQuickWindowEvents& events)
 {
     auto window = std::make_unique<Win32QuickWindow>(title, events, *this);
     if (!window->Handle())

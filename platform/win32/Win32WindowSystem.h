@@ -18,7 +18,8 @@ public:
     std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
     Size GetStandardIconSize() const override;
     std::unique_ptr<IGlobalHotkey> CreateGlobalHotkey() override;
-    std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, IQuickWindowEvents& events) override;
+    std::unique_ptr<IQuickWindow> CreateQuickWindow(std::string_view title, std::string_view resultsName,
+                                                    IQuickWindowEvents& events) override;
     std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& events) override;
     std::unique_ptr<ITimer> CreateTimer() override;
 

@@ -1,46 +1,33 @@
 #!/usr/bin/env bash
-# Drives the real program on a virtual display: types a path, parameters and a name, adds and runs the entry,
-# checks what the started program received, then checks that a second start hands over and ends, and that Escape
-# asks before the unsaved entry is lost.
+# SPDX-License-Identifier: MIT
+# Drives the real program on a virtual display from the keyboard alone: types a path, parameters and a name, adds and
+# runs the entry, checks what the started program received, then checks that a second start hands over and ends, and
+# that Escape asks before the unsaved entry is lost. What each key did is read through the accessibility bus
+# (atspi_dialog.py), so the next key waits on what the window shows.
 # Usage: launch_e2e.sh QUILLRUN RECORD_ARGS SCREENSHOT_DIR
 set -euo pipefail
-quillrun=$1 record_args=$2 shots=$3
+quillrun=$(realpath "$1") record_args=$(realpath "$2") shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
+export QUILLRUN_E2E_ACCESSIBILITY=1
+. "$here/preamble.sh"
 
-if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$shots" "$work/my tools" "$work/start"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 export RECORD_ARGS_OUT="$work/out.txt"
 program="$work/my tools/record args"
 cp "$record_args" "$program"
 
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
-wait_for() { # seconds, command...
-    local limit=$1; shift
-    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
+drive() { timeout 60 /usr/bin/python3 "$here/atspi_dialog.py" "$first" "$@"; }
 ended() { ! ps -o stat= -p "$first" | grep -qv Z; } # gone, or a zombie waiting for this script
 window_of() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | head -1; }
 
 cd "$work/start"
-"$quillrun" & first=$!
-pids+=("$first")
+"$quillrun" &
+first=$!
+track "$first"
 wait_for 20 window_of >/dev/null || fail "the main window did not appear"
 win=$(window_of)
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-sleep 0.3
+drive focused main path || fail "the path field does not have the focus at start"
 
 # The path field has the focus at start; Tab leads to the parameter field, then on in template order to the
 # name field (find file, run, save, load, list, add, remove, name).
@@ -49,13 +36,16 @@ xdotool type --delay 5 "$program"
 xdotool key Tab
 xdotool type --delay 5 "$parameters"
 xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
+drive focused main name || fail "eight Tabs from the parameter field did not reach the name field"
 xdotool type --delay 5 "recorder"
 xdotool key alt+a
-sleep 0.3
+drive await 10 recorder >/dev/null || fail "Alt+A did not add the entry"
 # Select the new entry in the list (Shift+Tab from the name field: remove, add, list) and run it with Enter,
 # which clicks the default button.
-xdotool key shift+Tab shift+Tab shift+Tab space
-sleep 0.3
+xdotool key shift+Tab shift+Tab shift+Tab
+drive focused main list || fail "three Shift+Tabs from the name field did not reach the list"
+xdotool key space
+drive shows name recorder || fail "Space in the list did not select the entry"
 import -window root "$shots/selected.png"
 xdotool key Return
 
@@ -91,14 +81,15 @@ escape_asks() {
     wait_for 10 question_of >/dev/null || fail "Escape with an unsaved entry did not ask"
     question=$(question_of)
     xdotool windowactivate --sync "$question" 2>/dev/null || xdotool windowfocus --sync "$question"
-    sleep 0.3
+    drive focused question question.button || fail "no button of the question has the focus"
 }
 win=$(window_of)
 escape_asks
 import -window root "$shots/question.png"
 xdotool key Escape
 wait_for 10 test -z "$(question_of)" || fail "Escape did not close the question"
-sleep 0.5
+# Still there, the list as it was.
+[ "$(drive names)" = recorder ] || fail "staying changed the list"
 ! ended || fail "staying ended the program"
 escape_asks
 xdotool key n

@@ -12,8 +12,9 @@
 #   check_recorder WHAT      the recorder wrote $expected to $RECORD_ARGS_OUT (fails through $recorder_fail)
 # With QUILLRUN_E2E_ACCESSIBILITY=1 set before, the display gets a session bus of its own with the accessibility bus
 # on it, and the programs started are seen on it (QT_LINUX_ACCESSIBILITY_ALWAYS_ON); then also:
-#   start_copy FOLDER LIST   a copy of "$quillrun" working in FOLDER (its record naming LIST, its key off, its own
-#                            runtime folder FOLDER/run, its output in FOLDER/program.out), tracked; its id in $copy_pid
+#   start_copy FOLDER [LIST] a copy of "$quillrun" working in FOLDER (its record naming LIST, none without LIST, its
+#                            key off, its own runtime folder FOLDER/run, its output in FOLDER/program.out), tracked;
+#                            its id in $copy_pid
 #   copy_output FOLDER       the end of that copy's output and logs, for a failure's message
 set -euo pipefail
 [ -z "${QUILLRUN_E2E_TRACE:-}" ] || set -x
@@ -69,11 +70,11 @@ write_record() { # folder list
     } >"$1/CFG/Config.dat"
 }
 
-# The recorder (record_args) started through the quick window wrote what $expected says to $RECORD_ARGS_OUT; fails
+# The recorder (record_args) the program started wrote what $expected says to $RECORD_ARGS_OUT; fails
 # through $recorder_fail (default fail) saying WHAT otherwise. The record is removed for the next start.
 check_recorder() { # what
     local failing=${recorder_fail:-fail} actual
-    wait_for 10 test -f "$RECORD_ARGS_OUT" || "$failing" "$1: Enter in the quick window started nothing"
+    wait_for 10 test -f "$RECORD_ARGS_OUT" || "$failing" "$1: nothing was started"
     actual=$(cat "$RECORD_ARGS_OUT")
     [ "$actual" = "$expected" ] || "$failing" "$1: the recorder received:
 $actual
@@ -89,8 +90,8 @@ if [ "${QUILLRUN_E2E_ACCESSIBILITY:-}" = 1 ]; then
     track $!
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 fi
-start_copy() { # folder list
-    write_record "$1" "$2"
+start_copy() { # folder [list]
+    if [ -n "${2:-}" ]; then write_record "$1" "$2"; else mkdir -p "$1/CFG"; fi
     # Copies on one display would fight over the key.
     printf '[Hotkey]\nFind=\n' >"$1/CFG/Quillrun.ini"
     chmod 600 "$1/CFG/Quillrun.ini"

@@ -276,12 +276,14 @@ private:
 } // namespace
 
 std::unique_ptr<Platform::IQuickWindow> FakeWindowSystem::CreateQuickWindow(std::string_view title,
+                                                                            std::string_view resultsName,
                                                                             Platform::IQuickWindowEvents& events)
 {
-    log.push_back("CreateQuickWindow " + std::string(title));
+    log.push_back("CreateQuickWindow " + std::string(title) + " | " + std::string(resultsName));
     if (!quickWindows)
         return nullptr;
     quickTitle = title;
+    quickResultsName = resultsName;
     return std::make_unique<OwnedFakeQuickWindow>(events, log, quickWindow);
 }
 

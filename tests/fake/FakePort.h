@@ -216,7 +216,7 @@ public:
     Platform::Size GetStandardIconSize() const override { return {32, 32}; }
     // A key on `hotkey` while `hasHotkey`; null otherwise.
     std::unique_ptr<Platform::IGlobalHotkey> CreateGlobalHotkey() override;
-    std::unique_ptr<Platform::IQuickWindow> CreateQuickWindow(std::string_view title,
+    std::unique_ptr<Platform::IQuickWindow> CreateQuickWindow(std::string_view title, std::string_view resultsName,
                                                               Platform::IQuickWindowEvents& events) override;
     // A folder watch while `folderWatches`, which notifies while `folderNotifications`; null otherwise.
     std::unique_ptr<Platform::IFolderWatch> CreateFolderWatch(Platform::IFolderWatchEvents& events) override;
@@ -235,6 +235,7 @@ public:
     FakeQuickWindow* quickWindow = nullptr;
     bool quickWindows = true;
     std::string quickTitle;
+    std::string quickResultsName;
 
     // The window made last, while it lives.
     FakeDialogWindow* LastWindow() const { return m_windows.empty() ? nullptr : m_windows.back(); }

@@ -4,6 +4,7 @@
 #include "platform/qt/QtWindowSystem.h"
 #include "tests/qt/RecordingEvents.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDBusConnection>
@@ -85,6 +86,25 @@ QImage Picture(const QIcon& icon)
     return icon.pixmap(QSize(32, 32)).toImage();
 }
 
+// The widget of the template's control at `index`, found at its place.
+QWidget* TemplateControl(QtDialogWindow& window, int index)
+{
+    const Platform::ControlTemplate& control = window.Template().controls.at(static_cast<size_t>(index));
+    const QRect place = DialogUnitsToPixels(window, control.x, control.y, control.width, control.height);
+    QWidget* widget = window.childAt(place.topLeft() + QPoint(2, 2));
+    while (widget && widget->parentWidget() != &window)
+        widget = widget->parentWidget();
+    return widget;
+}
+
+QAccessibleInterface* Accessible(QObject* object)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    if (!accessible)
+        qFatal("no accessible interface");
+    return accessible;
+}
+
 QString WidgetText(QWidget* widget)
 {
     if (auto* label = qobject_cast<QLabel*>(widget))
@@ -130,6 +150,18 @@ private Q_SLOTS:
     void itemTextRoundTrip_data();
     void itemTextRoundTrip();
     void staticTextAccessKeys();
+    void controlsAreNamedForScreenReaders_data();
+    void controlsAreNamedForScreenReaders();
+    void everyControlHasAName_data();
+    void everyControlHasAName();
+    void namesFollowTheShownTexts();
+    void labelsAreKnownAsTheLabelsOfWhatTheyName();
+    void theListsItemsAreItsEntries();
+    void aScreenReadersChoiceOfAnEntryIsThatEntryAlone();
+    void everyControlShowsItsFocus();
+    void accessKeyOfTwoButtonsTakesTurnsWithoutClicking();
+    void menuKeyOpensTheSystemMenuFromAControl_data();
+    void menuKeyOpensTheSystemMenuFromAControl();
     void contextMenuIsTheSystemMenu_data();
     void contextMenuIsTheSystemMenu();
     void contextMenuOnlyOnBackground_data();
@@ -267,7 +299,7 @@ void QtDialogWindowTest::controlsFollowTheTemplate()
     QtDialogWindow& window = Make(TemplateNamed(dialog));
     QWidget* control = window.Control(id);
     QVERIFY(control);
-    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
+    QVERIFY2(control->inherits(className.toLatin1().constData()), control->metaObject()->className());
     QCOMPARE(WidgetText(control), text);
     QCOMPARE(control->geometry(),
              DialogUnitsToPixels(window, dialogUnits.x(), dialogUnits.y(), dialogUnits.width(), dialogUnits.height()));
@@ -659,6 +691,274 @@ void QtDialogWindowTest::staticTextAccessKeys()
     window.SetItemText(10, "A&B");
     QCOMPARE(window.GetItemText(10), std::string("A&B"));
     QCOMPARE(withKey->text(), QStringLiteral("A&&B"));
+}
+
+void QtDialogWindowTest::controlsAreNamedForScreenReaders_data()
+{
+    // Each control of the templates, by its place in the template: its role and the name a screen reader says.
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+
+    const int edit = QAccessible::EditableText;
+    const int text = QAccessible::StaticText;
+    const int button = QAccessible::Button;
+    QTest::newRow("path edit") << "main" << 0 << edit << "프로그램 경로";
+    QTest::newRow("parameter edit") << "main" << 1 << edit << "파라미터";
+    QTest::newRow("path label") << "main" << 2 << text << "프로그램 경로";
+    QTest::newRow("parameter label") << "main" << 3 << text << "파라미터";
+    QTest::newRow("find file") << "main" << 4 << button << "파일 찾기";
+    QTest::newRow("run") << "main" << 5 << button << "바로가기 실행";
+    QTest::newRow("save") << "main" << 6 << button << "설정 저장";
+    QTest::newRow("load") << "main" << 7 << button << "설정 불러오기";
+    QTest::newRow("list") << "main" << 8 << int(QAccessible::List) << "바로가기 목록";
+    QTest::newRow("add") << "main" << 9 << button << "추가";
+    QTest::newRow("remove") << "main" << 10 << button << "제거";
+    QTest::newRow("name edit") << "main" << 11 << edit << "바로가기 이름";
+    QTest::newRow("name label") << "main" << 12 << text << "바로가기 이름";
+    QTest::newRow("modify") << "main" << 13 << button << "수정";
+    QTest::newRow("list label") << "main" << 14 << text << "바로가기 목록";
+    QTest::newRow("current file caption") << "main" << 15 << text << "현재 로드 중인 CFG 파일 :";
+    QTest::newRow("current file, none loaded") << "main" << 16 << text << "현재 로드 중인 CFG 파일 :";
+    QTest::newRow("find folder") << "main" << 17 << button << "폴더 찾기";
+    QTest::newRow("about icon") << "about" << 0 << int(QAccessible::Graphic) << "Quillrun";
+    QTest::newRow("about version") << "about" << 1 << text << "Quillrun Version 0.7";
+    QTest::newRow("about OK") << "about" << 2 << button << "확인";
+}
+
+void QtDialogWindowTest::controlsAreNamedForScreenReaders()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, index);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+
+    QtDialogWindow& window = Make(TemplateNamed(dialog));
+    QCOMPARE(window.Template().controls.size(), dialog == QLatin1String("main") ? size_t(18) : size_t(3));
+    QWidget* control = TemplateControl(window, index);
+    QVERIFY(control);
+    QAccessibleInterface* accessible = Accessible(control);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // The window itself by its caption.
+    QCOMPARE(int(Accessible(&window)->role()), int(QAccessible::Dialog));
+    QCOMPARE(Accessible(&window)->text(QAccessible::Name), QString::fromUtf8(window.Template().caption.data()));
+}
+
+void QtDialogWindowTest::everyControlHasAName_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("main") << "main";
+    QTest::newRow("about") << "about";
+}
+
+void QtDialogWindowTest::everyControlHasAName()
+{
+    QFETCH(QString, dialog);
+
+    QtDialogWindow& window = Make(TemplateNamed(dialog));
+    ShowAndActivate(window);
+    QAccessibleInterface* accessible = Accessible(&window);
+    int controls = 0;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        ++controls;
+        QVERIFY2(!child->text(QAccessible::Name).isEmpty(), child->object()->metaObject()->className());
+    }
+    QCOMPARE(size_t(controls), window.Template().controls.size());
+}
+
+void QtDialogWindowTest::namesFollowTheShownTexts()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    QAccessibleInterface* currentFile = Accessible(window.Control(Resources::kIdCurrentFile));
+
+    window.SetItemText(Resources::kIdCurrentFile, "/home/사용자/목록 & 설정.xml");
+    QCOMPARE(currentFile->text(QAccessible::Name),
+             QStringLiteral("현재 로드 중인 CFG 파일 : /home/사용자/목록 & 설정.xml"));
+    window.SetItemText(Resources::kIdCurrentFile, "");
+    QCOMPARE(currentFile->text(QAccessible::Name), QStringLiteral("현재 로드 중인 CFG 파일 :"));
+
+    // A label's new text names its field, shown as given: a program's '&' is no access key.
+    window.SetItemText(Resources::kIdPathLabel, "실행 파일 (&X)");
+    QCOMPARE(Accessible(window.Control(Resources::kIdPath))->text(QAccessible::Name), QStringLiteral("실행 파일 (&X)"));
+    window.SetItemText(Resources::kIdListLabel, "목록");
+    QCOMPARE(Accessible(window.Control(Resources::kIdShortcutList))->text(QAccessible::Name), QStringLiteral("목록"));
+
+    // A button reads its own new text, its access key said apart.
+    window.SetItemText(Resources::kIdRun, "시작 (&R)");
+    QAccessibleInterface* run = Accessible(window.Control(Resources::kIdRun));
+    QCOMPARE(run->text(QAccessible::Name), QStringLiteral("시작"));
+    QVERIFY(run->actionInterface());
+    QCOMPARE(run->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+             QStringList{QKeySequence(Qt::ALT | Qt::Key_R).toString(QKeySequence::NativeText)});
+}
+
+void QtDialogWindowTest::labelsAreKnownAsTheLabelsOfWhatTheyName()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    const auto labelOf = [&](QWidget* named) -> QObject* {
+        const auto labels = Accessible(named)->relations(QAccessible::Label);
+        return labels.size() == 1 ? labels.first().first->object() : nullptr;
+    };
+    QCOMPARE(labelOf(window.Control(Resources::kIdPath)), window.Control(Resources::kIdPathLabel));
+    QCOMPARE(labelOf(window.Control(Resources::kIdParameter)), window.Control(Resources::kIdParameterLabel));
+    QCOMPARE(labelOf(window.Control(Resources::kIdName)), window.Control(Resources::kIdNameLabel));
+    QCOMPARE(labelOf(window.Control(Resources::kIdCurrentFile)), TemplateControl(window, 15));
+    // Labels take no focus and no access key from it.
+    QCOMPARE(window.Control(Resources::kIdPathLabel)->focusPolicy(), Qt::NoFocus);
+}
+
+void QtDialogWindowTest::theListsItemsAreItsEntries()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.AppendListStrings(Resources::kIdShortcutList, {"가방", "나무 & 숲"});
+    QAccessibleInterface* list = Accessible(&List(window));
+    QCOMPARE(list->childCount(), 2);
+    QCOMPARE(int(list->child(0)->role()), int(QAccessible::ListItem));
+    QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("가방"));
+    QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("나무 & 숲"));
+    QVERIFY(list->tableInterface());
+    QCOMPARE(list->tableInterface()->rowCount(), 2);
+}
+
+void QtDialogWindowTest::aScreenReadersChoiceOfAnEntryIsThatEntryAlone()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.AppendListStrings(Resources::kIdShortcutList, {"가방", "나무", "다리"});
+    ShowAndActivate(window);
+    QListView& view = List(window);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, RowCentre(view, 0));
+    m_events.calls.clear();
+    QAccessibleInterface* list = Accessible(&view);
+
+    // A row chosen through the table, as AT-SPI's selection of a row does it: the old one goes.
+    QVERIFY(list->tableInterface()->selectRow(2));
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command 1010 SelChange")});
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 2);
+    QCOMPARE(view.selectionModel()->selectedIndexes().size(), 1);
+
+    // An item toggled by its own action.
+    m_events.calls.clear();
+    QAccessibleInterface* item = list->child(1);
+    QVERIFY(item->actionInterface());
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(m_events.calls, QStringList{QStringLiteral("Command 1010 SelChange")});
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 1);
+    QCOMPARE(view.selectionModel()->selectedIndexes().size(), 1);
+
+    // The one selection stays, as against the mouse.
+    m_events.calls.clear();
+    QVERIFY(!list->tableInterface()->unselectRow(1));
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(window.GetListSelection(Resources::kIdShortcutList), 1);
+    QCOMPARE(m_events.calls, QStringList());
+}
+
+void QtDialogWindowTest::everyControlShowsItsFocus()
+{
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.AppendListStrings(Resources::kIdShortcutList, {"가방", "나무"});
+    ShowAndActivate(window);
+    QList<QWidget*> focusable;
+    for (int i = 0; i < int(window.Template().controls.size()); ++i) {
+        QWidget* control = TemplateControl(window, i);
+        QVERIFY(control);
+        if (control->focusPolicy() & Qt::TabFocus)
+            focusable << control;
+    }
+    QCOMPARE(focusable.size(), 12);
+    // Each control drawn with the focus and without it differs: the style shows where the focus is.
+    for (qsizetype i = 0; i < focusable.size(); ++i) {
+        QWidget* control = focusable[i];
+        QWidget* other = focusable[(i + 1) % focusable.size()];
+        other->setFocus(Qt::TabFocusReason);
+        QVERIFY(!control->hasFocus());
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY(control->hasFocus());
+        const QImage with = control->grab().toImage();
+        QVERIFY2(with != without, control->metaObject()->className());
+    }
+}
+
+void QtDialogWindowTest::accessKeyOfTwoButtonsTakesTurnsWithoutClicking()
+{
+    // Remove and Find folder both have D: each press moves the focus to the next of them; Space then clicks it.
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    ShowAndActivate(window);
+    const QList<QWidget*> both{window.Control(Resources::kIdRemove), window.Control(Resources::kIdFindFolder)};
+    QTest::keyClick(window.windowHandle(), Qt::Key_D, Qt::AltModifier);
+    QWidget* first = QApplication::focusWidget();
+    QVERIFY(both.contains(first));
+    QTest::keyClick(window.windowHandle(), Qt::Key_D, Qt::AltModifier);
+    QWidget* second = QApplication::focusWidget();
+    QVERIFY(both.contains(second));
+    QVERIFY(second != first);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_events.calls, QStringList());
+    QTest::keyClick(second, Qt::Key_Space);
+    const int id = second == both.first() ? Resources::kIdRemove : Resources::kIdFindFolder;
+    QTRY_COMPARE(m_events.calls, QStringList{QStringLiteral("Command %1 Clicked").arg(id)});
+}
+
+void QtDialogWindowTest::menuKeyOpensTheSystemMenuFromAControl_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("shiftF10"); // the key that stands for the menu key, or the menu key's own event
+    QTest::addColumn<QString>("menu");  // whose menu opens: the window's or the control's own
+
+    QTest::newRow("from a button") << 1002 << false << "window";
+    QTest::newRow("from the list") << 1010 << false << "window";
+    QTest::newRow("from an edit") << 1000 << false << "control";
+    QTest::newRow("Shift+F10 from a button") << 1007 << true << "window";
+    QTest::newRow("Shift+F10 from the list") << 1010 << true << "window";
+    QTest::newRow("Shift+F10 from an edit") << 1012 << true << "control";
+}
+
+void QtDialogWindowTest::menuKeyOpensTheSystemMenuFromAControl()
+{
+    QFETCH(int, id);
+    QFETCH(bool, shiftF10);
+    QFETCH(QString, menu);
+
+    QtDialogWindow& window = Make(Resources::MainDialog());
+    window.AppendSystemMenuSeparator();
+    window.AppendSystemMenuItem(Resources::kIdmAboutBox, "Quillrun 정보(&A)...");
+    ShowAndActivate(window);
+    QWidget* target = window.Control(id);
+    target->setFocus(Qt::TabFocusReason);
+    m_events.calls.clear();
+
+    QString opened = QStringLiteral("none");
+    QTimer::singleShot(0, this, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        if (popup->parentWidget() == &window) {
+            opened = QStringLiteral("window");
+            // Up to the about item and Enter, as the keyboard does it.
+            QTest::keyClick(popup, Qt::Key_Up);
+            QTest::keyClick(popup, Qt::Key_Return);
+        } else if (popup->parentWidget() == target) {
+            opened = QStringLiteral("control");
+        }
+        if (popup->isVisible())
+            popup->close();
+    });
+    if (shiftF10) {
+        QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        const QPoint centre = target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, centre, target->mapToGlobal(centre));
+        QApplication::sendEvent(target, &event);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, menu);
+    QCOMPARE(m_events.calls.contains(QStringLiteral("SysCommand 16 0")), menu == QLatin1String("window"));
 }
 
 void QtDialogWindowTest::contextMenuIsTheSystemMenu_data()

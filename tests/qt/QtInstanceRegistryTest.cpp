@@ -502,7 +502,7 @@ void QtInstanceRegistryTest::findRequestsOpenTheQuickWindow()
     RecordingQuickEvents quickEvents;
     const Platform::DialogTemplate dialog = Titled("FindWindow");
     const auto window = windowSystem.CreateDialogWindow(dialog, events, nullptr);
-    const auto quick = windowSystem.CreateQuickWindow("찾기", quickEvents);
+    const auto quick = windowSystem.CreateQuickWindow("찾기", "찾은 것", quickEvents);
     QVERIFY(quick);
 
     QLocalSocket client;

@@ -7,12 +7,14 @@
 #include "app/CQuillrunDlg.h"
 #include "platform/qt/QtWindowSystem.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTestAccessibility>
 
 #include <memory>
 
@@ -73,9 +75,14 @@ private Q_SLOTS:
     void escapeHides();
     void anEmptyListSaysSoInOneLine();
     void hugeAndBrokenTextsKeepTheFieldWorking();
+    void theFieldAndTheResultsAreNamedForScreenReaders();
+    void theChosenResultIsAnnouncedAsItChanges();
+    void textPutInThroughTheAccessibilityBusFinds();
 
 private:
     QStringList Names() const;
+    // What was told to screen readers as the focus since the last look, in order: "row N", "line", "field".
+    QStringList Announced();
     void OpenWith(const std::vector<ShortcutEntry>& entries);
 
     Platform::QtWindowSystem m_windowSystem;
@@ -292,6 +299,120 @@ void QtQuickWindowTest::hugeAndBrokenTextsKeepTheFieldWorking()
     QCOMPARE(Names().value(0), QStringLiteral("Terminal"));
     QTest::keyClick(&m_window->Field(), Qt::Key_Return);
     QCOMPARE(m_shell.opened, QStringList{QStringLiteral("/usr/bin/term||/usr/bin")});
+}
+
+QStringList QtQuickWindowTest::Announced()
+{
+    QCoreApplication::processEvents();
+    QStringList announced;
+    for (const QAccessibleEvent* event : QTestAccessibility::events()) {
+        if (event->type() != QAccessible::Focus)
+            continue;
+        if (event->object() == &m_window->Results())
+            announced << QStringLiteral("row %1").arg(event->child());
+        else if (event->object() == &m_window->Field())
+            announced << QStringLiteral("field");
+        else if (event->object() == &m_window->Message())
+            announced << QStringLiteral("line");
+        else
+            announced << QStringLiteral("other");
+    }
+    QTestAccessibility::clearEvents();
+    return announced;
+}
+
+void QtQuickWindowTest::theFieldAndTheResultsAreNamedForScreenReaders()
+{
+    OpenWith(kEntries);
+    QTest::keyClicks(&m_window->Field(), QStringLiteral("record"));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&m_window->Field());
+    QAccessibleInterface* results = QAccessible::queryAccessibleInterface(&m_window->Results());
+    QVERIFY(field && results);
+    QCOMPARE(int(field->role()), int(QAccessible::EditableText));
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Quillrun 찾기"));
+    QCOMPARE(field->text(QAccessible::Value), QStringLiteral("record"));
+    QCOMPARE(int(results->role()), int(QAccessible::List));
+    QCOMPARE(results->text(QAccessible::Name), QStringLiteral("바로가기 목록"));
+    // Each row by its entry's name, and the path it shows below as its description.
+    QCOMPARE(results->childCount(), 2);
+    QCOMPARE(int(results->child(0)->role()), int(QAccessible::ListItem));
+    QCOMPARE(results->child(0)->text(QAccessible::Name), QStringLiteral("recorder"));
+    QCOMPARE(results->child(0)->text(QAccessible::Description), QStringLiteral("/opt/rec/recorder"));
+    QVERIFY(results->child(0)->state().selected);
+    QCOMPARE(results->child(1)->text(QAccessible::Name), QStringLiteral("record player"));
+    QCOMPARE(results->child(1)->text(QAccessible::Description), QStringLiteral("/opt/play/player"));
+}
+
+void QtQuickWindowTest::theChosenResultIsAnnouncedAsItChanges()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("Qt's offscreen platform makes no accessibility events: QtQuickWindowTest.Accessibility runs this");
+    QTestAccessibility::initialize();
+    // On once Qt has found the accessibility bus.
+    QTRY_VERIFY(QAccessible::isActive());
+    OpenWith(kEntries);
+    Announced();
+
+    // Each new list of results tells its chosen row.
+    QTest::keyClicks(&m_window->Field(), QStringLiteral("record"));
+    QCOMPARE(Names(), (QStringList{QStringLiteral("recorder"), QStringLiteral("record player")}));
+    const QStringList told = Announced();
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.last(), QStringLiteral("row 0"));
+    QTest::keyClick(&m_window->Field(), Qt::Key_Down);
+    QCOMPARE(Announced(), QStringList{QStringLiteral("row 1")});
+    QTest::keyClick(&m_window->Field(), Qt::Key_Up);
+    QCOMPARE(Announced(), QStringList{QStringLiteral("row 0")});
+    // A key that leaves the same results and the same choice says nothing again.
+    QTest::keyClick(&m_window->Field(), Qt::Key_Backspace);
+    QCOMPARE(Names(), (QStringList{QStringLiteral("recorder"), QStringLiteral("record player")}));
+    QCOMPARE(Announced(), QStringList());
+
+    // Nothing found: the line shown instead is told, once; then the result again.
+    QTest::keyClicks(&m_window->Field(), QStringLiteral("zz"));
+    QCOMPARE(Announced(), QStringList{QStringLiteral("line")});
+    QTest::keyClicks(&m_window->Field(), QStringLiteral("z"));
+    QCOMPARE(Announced(), QStringList());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&m_window->Field(), Qt::Key_Backspace);
+    QCOMPARE(Announced().value(0), QStringLiteral("row 0"));
+    // The field emptied: no rows, no line; the field is the focus again.
+    m_window->Field().selectAll();
+    QTest::keyClick(&m_window->Field(), Qt::Key_Delete);
+    QCOMPARE(Names(), QStringList());
+    QCOMPARE(Announced(), QStringList{QStringLiteral("field")});
+
+    // The focus back in the field: after the field, the choice is told again.
+    QTest::keyClicks(&m_window->Field(), QStringLiteral("Term"));
+    QCOMPARE(m_window->Results().currentIndex().data().toString(), QStringLiteral("Terminal"));
+    m_window->Field().clearFocus();
+    Announced();
+    m_window->Field().setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Announced(), (QStringList{QStringLiteral("field"), QStringLiteral("row 0")}));
+    // With nothing to choose, the field alone.
+    m_window->Field().selectAll();
+    QTest::keyClick(&m_window->Field(), Qt::Key_Delete);
+    m_window->Field().clearFocus();
+    Announced();
+    m_window->Field().setFocus(Qt::OtherFocusReason);
+    QCOMPARE(Announced(), QStringList{QStringLiteral("field")});
+    QTestAccessibility::cleanup();
+}
+
+void QtQuickWindowTest::textPutInThroughTheAccessibilityBusFinds()
+{
+    OpenWith(kEntries);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&m_window->Field());
+    QVERIFY(field && field->editableTextInterface());
+    // As AT-SPI's SetTextContents and InsertText do it.
+    field->setText(QAccessible::Value, QStringLiteral("Term"));
+    QCOMPARE(Names().value(0), QStringLiteral("Terminal"));
+    field->editableTextInterface()->insertText(0, QStringLiteral("rec "));
+    QCOMPARE(m_window->Field().text(), QStringLiteral("rec Term"));
+    QVERIFY(!Names().contains(QStringLiteral("Terminal")));
+    field->setText(QAccessible::Value, QStringLiteral("recorder"));
+    QTest::keyClick(&m_window->Field(), Qt::Key_Return);
+    QCOMPARE(m_shell.opened, QStringList{QStringLiteral("/opt/rec/recorder|-a b|/opt/rec")});
 }
 
 QTEST_MAIN(QtQuickWindowTest)

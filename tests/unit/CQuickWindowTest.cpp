@@ -73,6 +73,8 @@ const std::vector<ShortcutEntry> kEntries = {
 TEST_F(QuickWindowTest, HasItsTitleAndShowsTheTextItIsOpenedWith)
 {
     EXPECT_EQ(system.quickTitle, "Quillrun 찾기");
+    // Its rows are entries of the main dialog's list, named by that list's label.
+    EXPECT_EQ(system.quickResultsName, "바로가기 목록");
     SetList(kEntries);
     EXPECT_FALSE(window->visible);
     quick.Open("rec");
