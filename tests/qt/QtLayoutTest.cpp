@@ -210,7 +210,7 @@ void QtLayoutTest::quickWindowShowsWholeLines()
 {
     QFETCH(QString, line);
     QuickEvents events;
-    Platform::QtQuickWindow window(Tr(kQuickWindowTitle), events, *m_windowSystem);
+    Platform::QtQuickWindow window(Tr(kQuickWindowTitle), "", events, *m_windowSystem);
     window.SetRows({}, 0, line.toStdString());
     window.Show("");
     QVERIFY(QTest::qWaitForWindowExposed(&window));
