@@ -550,11 +550,24 @@ bool QtDialogWindow::IsNotificationAreaAvailable() const
     return QtTray::IsAvailable();
 }
 
+namespace {
+
+// Qt's buttons are told by their texts with the access-key marks dropped, but with a key written apart kept
+// ("예(Y)"): named as the program's own buttons are, the reader says the word alone.
+void NameButtons(QMessageBox& box)
+{
+    for (QAbstractButton* button : box.buttons())
+        button->setAccessibleName(AccessibleText(button->text()));
+}
+
+} // namespace
+
 void QtDialogWindow::ShowMessageBox(std::string_view text, MessageIcon icon)
 {
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     m_windowSystem.ApplicationTitle(), ToQString(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    NameButtons(box);
     box.exec();
 }
 
@@ -565,6 +578,7 @@ Answer QtDialogWindow::ShowQuestionBox(std::string_view text)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
+    NameButtons(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
