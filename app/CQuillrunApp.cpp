@@ -86,7 +86,7 @@ bool CQuillrunApp::InitInstance()
     return false;
 }
 
-void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
+void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText, bool hidden)
 {
     std::unique_ptr<CHotkeyBinding> hotkey;
     CQuickWindow* quickWindow = nullptr;
@@ -120,6 +120,8 @@ void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
     quickWindow = &quick;
     if (findText && quick.HasWindow())
         dialog.StartInTray([&quick, text = *findText] { quick.Open(text); });
+    else if (hidden)
+        dialog.StartInTray();
     dialog.DoModal();
     dialog.SetListFileWatch(nullptr);
     hotkey.reset();

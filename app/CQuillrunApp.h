@@ -29,8 +29,8 @@ public:
     bool InitInstance();
     // Runs the main dialog, and the quick window beside it, until the dialog ends, for a start that has made sure no
     // other copy is to be handed over to. With `findText`, the dialog starts in the tray and the quick window shows
-    // with that text.
-    void RunMainDialog(const std::optional<std::string>& findText = std::nullopt);
+    // with that text; `hidden` (a start at sign-in) starts it in the tray alone, minimised where there is none.
+    void RunMainDialog(const std::optional<std::string>& findText = std::nullopt, bool hidden = false);
 
     // The count of starts that every window of the program adds to.
     CUsage& Usage() { return m_usage; }

@@ -24,6 +24,8 @@ struct CommandLine {
     Action action = Action::Dialog;
     // --desktop: started from the desktop entry, so the program works in a folder of its own.
     bool desktopStart = false;
+    // --hidden: the window starts hidden in the tray (minimised where there is none), as a start at sign-in does.
+    bool hiddenStart = false;
     std::string runName;      // --run
     std::string matchText;    // --match
     size_t restoreNumber = 0; // --restore, from 1
