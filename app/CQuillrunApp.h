@@ -15,9 +15,15 @@
 // The single-instance rule: takes the per-user name of a running copy and, when another copy holds it and its window
 // is found, brings that window back and to the front. True when this start handed over and has nothing more to do.
 // Needs nothing of the window system, so a start can hand over before any of it is loaded. With `findText`, the
-// running copy is asked for its quick window with that text instead, where it can be.
+// running copy is asked for its quick window with that text instead, where it can be. With `quiet` (a hidden start,
+// at sign-in), a running copy is left as it is.
 bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances,
-                           const std::optional<std::string>& findText = std::nullopt);
+                           const std::optional<std::string>& findText = std::nullopt, bool quiet = false);
+
+// A worker's crash dump that the executable's folder takes none of (an installed program's folder) goes to the
+// working folder's Log/ instead, with a log line naming it. For a start that shows the window, once it works in its
+// folder: in the module or executable whose threads the window runs.
+void KeepCrashDumpsInTheLogFolder();
 
 class CQuillrunApp {
 public:

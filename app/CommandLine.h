@@ -35,6 +35,9 @@ struct CommandLine {
     std::string error;    // for UsageError, one line without the program's name
 };
 
+// Shown, above the reason, when the folder of --desktop cannot be made or entered.
+inline constexpr std::string_view kMsgDesktopFolderUnusable = "작업 폴더를 만들 수 없어 현재 폴더에서 실행합니다.";
+
 // The exit status of a usage error, as GNU programs give it.
 inline constexpr int kUsageErrorStatus = 2;
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #if defined(__x86_64__)
@@ -65,7 +66,13 @@ std::atomic<long> s_utcOffsetSeconds{0};
 
 char s_dumpFolderForTesting[kMaxPath];
 std::atomic<bool> s_useDumpFolderForTesting{false};
+char s_fallbackFolder[kMaxPath];
+std::atomic<bool> s_useFallbackFolder{false};
 std::atomic<FatalMessageHandler> s_fatalMessageHandler{nullptr};
+std::atomic<RelocatedDumpHandler> s_relocatedDumpHandler{nullptr};
+// The path of this thread's last dump that went to the fallback folder, until it is reported. PrepareForFaults
+// touches it, so that its storage is there before a signal handler writes it.
+constinit thread_local char t_relocatedDump[kMaxPath] = {};
 
 // A spin lock: a mutex may not be taken in a signal handler. The wait sleeps, as a dump takes a while.
 class WriteLock {
@@ -488,6 +495,11 @@ void SetFatalMessageHandler(FatalMessageHandler handler)
     s_fatalMessageHandler.store(handler);
 }
 
+void SetRelocatedDumpHandler(RelocatedDumpHandler handler)
+{
+    s_relocatedDumpHandler.store(handler);
+}
+
 const MinidumpUserStreams* CMiniDumper::GetUserStreams()
 {
     return nullptr;
@@ -496,6 +508,7 @@ const MinidumpUserStreams* CMiniDumper::GetUserStreams()
 void CMiniDumper::PrepareForFaults() noexcept
 {
     std::call_once(s_systemPrepared, PrepareSystemInfo);
+    t_relocatedDump[0] = '\0';
     const time_t now = time(nullptr);
     tm local{};
     if (localtime_r(&now, &local))
@@ -512,6 +525,27 @@ void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
     text.Append(folder);
     if (text.Length() > 0 && text.Text()[text.Length() - 1] != '/')
         text.Append("/");
+}
+
+void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
+{
+    WriteLock lock;
+    s_useFallbackFolder.store(folder != nullptr);
+    if (!folder)
+        return;
+    BoundedText text(s_fallbackFolder, sizeof s_fallbackFolder);
+    text.Append(folder);
+    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '/')
+        text.Append("/");
+}
+
+void CMiniDumper::ReportRelocatedDump() noexcept
+{
+    if (t_relocatedDump[0] == '\0')
+        return;
+    if (const RelocatedDumpHandler handler = s_relocatedDumpHandler.load())
+        handler(t_relocatedDump);
+    t_relocatedDump[0] = '\0';
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept
@@ -542,13 +576,24 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
     const pid_t threadId = _private::RawGetTid();
     const _private::LocalTime time =
         _private::ToLocalTime(now.tv_sec, now.tv_nsec, s_utcOffsetSeconds.load(std::memory_order_relaxed));
-    if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
-                                  time))
-        ReportFailure("Create", ENAMETOOLONG);
-
     // Always a new file, the user's alone: whatever is at the name already, a symbolic link included, is left as
     // it is.
-    const int fd = _private::RawOpen(m_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const auto create = [&](const char* in) {
+        if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, in, _private::FileNameOf(executablePath), threadId,
+                                      time)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        return _private::RawOpen(m_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    };
+    int fd = create(folder);
+    bool relocated = false;
+    if (fd < 0 && s_useFallbackFolder.load()) {
+        // A folder that is there already is taken as it is; the file itself is never one written through a link.
+        ::mkdir(s_fallbackFolder, 0700);
+        fd = create(s_fallbackFolder);
+        relocated = fd >= 0;
+    }
     if (fd < 0)
         ReportFailure("Create", errno);
     DumpOutput output(fd);
@@ -559,6 +604,8 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
         error = errno;
     if (error != 0)
         ReportFailure("Save", error);
+    if (relocated)
+        BoundedText(t_relocatedDump, sizeof t_relocatedDump).Append(m_dumpPath);
     return kExceptionExecuteHandler;
 }
 

@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     std::string warning;
     if (line.desktopStart) {
         if (const auto entered = Platform::Posix::EnterOwnFolder(Platform::Posix::DesktopFolder()); !entered)
-            warning = "작업 폴더를 만들 수 없어 현재 폴더에서 실행합니다.\n" + entered.error;
+            warning = std::string(kMsgDesktopFolderUnusable) + '\n' + entered.error;
     }
 
     // The list's commands run without a window and never reach a running copy.

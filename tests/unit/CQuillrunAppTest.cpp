@@ -75,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// A hidden start (at sign-in) while a copy runs leaves that copy's window as it is, and runs nothing itself; without a
+// running copy's window it runs.
+TEST(Start, AHiddenStartLeavesARunningCopyAsItIs)
+{
+    for (const bool windowFound : {true, false}) {
+        SCOPED_TRACE(windowFound);
+        Fake::FakeInstanceRegistry instances;
+        instances.anotherCopyRuns = true;
+        instances.windowFound = windowFound;
+        EXPECT_EQ(HandOverToRunningCopy(instances, std::nullopt, true), windowFound);
+        EXPECT_THAT(instances.log, ElementsAreArray({"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun"}));
+    }
+}
+
 struct FindHandOverCase {
     const char* name;
     bool acceptsFind;

@@ -39,7 +39,13 @@ MINIDUMP_USER_STREAM s_userStreams[kMaxUserStreams];
 std::once_flag s_libraryPreloaded;
 char s_dumpFolderForTesting[kMaxPath];
 std::atomic<bool> s_useDumpFolderForTesting{false};
+char s_fallbackFolder[kMaxPath];
+std::atomic<bool> s_useFallbackFolder{false};
 std::atomic<FatalMessageHandler> s_fatalMessageHandler{nullptr};
+std::atomic<RelocatedDumpHandler> s_relocatedDumpHandler{nullptr};
+// The path of this thread's last dump that went to the fallback folder, until it is reported. PrepareForFaults
+// touches it, so that its storage (which mingw-w64 makes on a thread's first use) is there before a fault.
+thread_local char t_relocatedDump[kMaxPath] = {};
 
 // A spin lock, as on POSIX systems; the wait sleeps, as a dump takes a while.
 class WriteLock {
@@ -115,6 +121,11 @@ void SetFatalMessageHandler(FatalMessageHandler handler)
     s_fatalMessageHandler.store(handler);
 }
 
+void SetRelocatedDumpHandler(RelocatedDumpHandler handler)
+{
+    s_relocatedDumpHandler.store(handler);
+}
+
 const MinidumpUserStreams* CMiniDumper::GetUserStreams()
 {
     return nullptr;
@@ -125,6 +136,7 @@ void CMiniDumper::PrepareForFaults() noexcept
     // The handler loads the library again; the first load, which reads the file and may need much stack, happens
     // here, so that a fault on an overflowed stack finds it in place.
     std::call_once(s_libraryPreloaded, [] { LoadDbgHelp(); });
+    t_relocatedDump[0] = '\0';
 }
 
 void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
@@ -137,6 +149,27 @@ void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
     text.Append(folder);
     if (text.Length() > 0 && text.Text()[text.Length() - 1] != '\\' && text.Text()[text.Length() - 1] != '/')
         text.Append("\\");
+}
+
+void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
+{
+    WriteLock lock;
+    s_useFallbackFolder.store(folder != nullptr);
+    if (!folder)
+        return;
+    BoundedText text(s_fallbackFolder, sizeof s_fallbackFolder);
+    text.Append(folder);
+    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '\\' && text.Text()[text.Length() - 1] != '/')
+        text.Append("\\");
+}
+
+void CMiniDumper::ReportRelocatedDump() noexcept
+{
+    if (t_relocatedDump[0] == '\0')
+        return;
+    if (const RelocatedDumpHandler handler = s_relocatedDumpHandler.load())
+        handler(t_relocatedDump);
+    t_relocatedDump[0] = '\0';
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept
@@ -178,16 +211,29 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
                                    now.wMinute, now.wSecond, now.wMilliseconds};
     const DWORD threadId = GetCurrentThreadId();
     const char* folder = s_useDumpFolderForTesting.load() ? s_dumpFolderForTesting : m_moduleFolder;
-    if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
-                                  time))
-        ReportFailure("Create", ERROR_FILENAME_EXCED_RANGE);
-
     // Always a new file: whatever is at the name already, a link included, is left as it is.
-    wchar_t dumpPath[kMaxPath];
-    const HANDLE file = ToUtf16(m_dumpPath, dumpPath, kMaxPath)
-                            ? CreateFileW(dumpPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr)
-                            : INVALID_HANDLE_VALUE;
+    const auto create = [&](const char* in) {
+        if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, in, _private::FileNameOf(executablePath),
+                                      threadId, time)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        wchar_t dumpPath[kMaxPath];
+        if (!ToUtf16(m_dumpPath, dumpPath, kMaxPath))
+            return INVALID_HANDLE_VALUE;
+        return CreateFileW(dumpPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    };
+    HANDLE file = create(folder);
+    bool relocated = false;
+    if (file == INVALID_HANDLE_VALUE && s_useFallbackFolder.load()) {
+        // A folder that is there already is taken as it is; a new one inherits the user's folder's access.
+        wchar_t fallback[kMaxPath];
+        if (ToUtf16(s_fallbackFolder, fallback, kMaxPath))
+            CreateDirectoryW(fallback, nullptr);
+        file = create(s_fallbackFolder);
+        relocated = file != INVALID_HANDLE_VALUE;
+    }
     if (file == INVALID_HANDLE_VALUE)
         ReportFailure("Create", GetLastError());
 
@@ -208,6 +254,8 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
         ReportFailure("Save", error);
     }
     CloseHandle(file);
+    if (relocated)
+        BoundedText(t_relocatedDump, sizeof t_relocatedDump).Append(m_dumpPath);
     return kExceptionExecuteHandler;
 }
 

@@ -49,6 +49,7 @@ extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* arg
 {
     static_assert(std::is_same_v<decltype(QuillrunRunDialog), Platform::Detail::RunDialogEntry>);
     Vorn::SetFatalMessageHandler(&Platform::ShowFatalMessage);
+    KeepCrashDumpsInTheLogFolder();
 
     // The window system makes the application when the first window is made; a warning needs it before.
     std::unique_ptr<QApplication> application;
