@@ -1029,15 +1029,14 @@ TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusO
         testing::ExitedWithCode(1), text + "\nmessage handler: " + text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
-                         testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder,
-                                                     R"(Create Failed \(Error No such file or directory\))"},
-                                         FailureCase{"FallbackFolderUnusableToo", PointBothAtMissingFolders,
-                                                     R"(Create Failed \(Error No such file or directory\))",
-                                                     "/missing/Log/"},
-                                         FailureCase{"FileTooLarge", LimitTheFileSize,
-                                                     R"(Save Failed \(Error File too large\))", "/"}),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CMiniDumperFailureDeathTest,
+    testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder,
+                                R"(Create Failed \(Error No such file or directory\))"},
+                    FailureCase{"FallbackFolderUnusableToo", PointBothAtMissingFolders,
+                                R"(Create Failed \(Error No such file or directory\))", "/missing/Log/"},
+                    FailureCase{"FileTooLarge", LimitTheFileSize, R"(Save Failed \(Error File too large\))", "/"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A text to be matched as it is by a POSIX regular expression.
 std::string Literal(const std::string& text)

@@ -85,7 +85,8 @@ TEST(Start, AHiddenStartLeavesARunningCopyAsItIs)
         instances.anotherCopyRuns = true;
         instances.windowFound = windowFound;
         EXPECT_EQ(HandOverToRunningCopy(instances, std::nullopt, true), windowFound);
-        EXPECT_THAT(instances.log, ElementsAreArray({"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun"}));
+        EXPECT_THAT(instances.log,
+                    ElementsAreArray({"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun"}));
     }
 }
 
@@ -213,7 +214,9 @@ TEST_P(HiddenStartTest, KeepsTheDialogInTheTrayOrMinimisedUntilALaterStart)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenStartTest,
                          testing::Values(HiddenStartCase{"WithATray", true}, HiddenStartCase{"WithoutATray", false}),
-                         [](const testing::TestParamInfo<HiddenStartCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<HiddenStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Start, AStartWithoutFindShowsTheDialogAndNoQuickWindow)
 {

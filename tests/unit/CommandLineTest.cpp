@@ -116,8 +116,8 @@ TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
 {
     const std::string help = HelpText("Quillrun");
     EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
-    for (const char* option : {"--desktop", "--hidden", "--find [TEXT]", "--run NAME", "--list", "--match TEXT", "--history",
-                               "--restore N", "--file LIST", "--help", "--version"})
+    for (const char* option : {"--desktop", "--hidden", "--find [TEXT]", "--run NAME", "--list", "--match TEXT",
+                               "--history", "--restore N", "--file LIST", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
     EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");

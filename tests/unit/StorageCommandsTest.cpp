@@ -575,12 +575,16 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ExitAnsweredNoEnds", Ending::TrayExit, ListState::Unsaved, Answer::No, {}, true, true},
         EndingCase{"EscapeAnsweredCancelStays", Ending::Escape, ListState::Unsaved, Answer::Cancel, {}, true, false},
         EndingCase{"ExitAnsweredCancelStays", Ending::TrayExit, ListState::Unsaved, Answer::Cancel, {}, true, false},
-        EndingCase{"EscapeAnsweredYesSavesAndEnds", Ending::Escape, ListState::Unsaved, Answer::Yes, "saved.xml", true, true},
-        EndingCase{"ExitAnsweredYesSavesAndEnds", Ending::TrayExit, ListState::Unsaved, Answer::Yes, "saved.xml", true, true},
-        EndingCase{"YesWithTheSaveDialogCancelledStays", Ending::TrayExit, ListState::Unsaved, Answer::Yes, {}, true, false},
-        EndingCase{"YesWithASaveThatFailsStays", Ending::Escape, ListState::Unsaved, Answer::Yes, "no-folder/saved.xml", true,
-                   false},
-        EndingCase{"ExitCommandWithAnEmptyList", Ending::ExitCommand, ListState::Empty, Answer::Cancel, {}, false, true},
+        EndingCase{"EscapeAnsweredYesSavesAndEnds", Ending::Escape, ListState::Unsaved, Answer::Yes, "saved.xml", true,
+                   true},
+        EndingCase{"ExitAnsweredYesSavesAndEnds", Ending::TrayExit, ListState::Unsaved, Answer::Yes, "saved.xml", true,
+                   true},
+        EndingCase{
+            "YesWithTheSaveDialogCancelledStays", Ending::TrayExit, ListState::Unsaved, Answer::Yes, {}, true, false},
+        EndingCase{"YesWithASaveThatFailsStays", Ending::Escape, ListState::Unsaved, Answer::Yes, "no-folder/saved.xml",
+                   true, false},
+        EndingCase{
+            "ExitCommandWithAnEmptyList", Ending::ExitCommand, ListState::Empty, Answer::Cancel, {}, false, true},
         EndingCase{"ExitCommandAnsweredNoEnds", Ending::ExitCommand, ListState::Unsaved, Answer::No, {}, true, true},
         EndingCase{
             "ExitCommandAnsweredCancelStays", Ending::ExitCommand, ListState::Unsaved, Answer::Cancel, {}, true, false},

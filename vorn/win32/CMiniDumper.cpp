@@ -213,8 +213,8 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
     const char* folder = s_useDumpFolderForTesting.load() ? s_dumpFolderForTesting : m_moduleFolder;
     // Always a new file: whatever is at the name already, a link included, is left as it is.
     const auto create = [&](const char* in) {
-        if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, in, _private::FileNameOf(executablePath),
-                                      threadId, time)) {
+        if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, in, _private::FileNameOf(executablePath), threadId,
+                                      time)) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return INVALID_HANDLE_VALUE;
         }
