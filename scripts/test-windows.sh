@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries (app/, config/, vorn/) and their unit tests for 64-bit Windows with mingw-w64 into
-# build-win/ and runs the tests under Wine, in a Wine prefix of their own made afresh for each run. Extra CMake
-# arguments pass through. Needs what scripts/setup.sh installs and fetches (TinyXML's sources among them).
+# build-win/, makes the installer and the zip from that build (cpack), and runs the tests under Wine, in a Wine prefix
+# of their own made afresh for each run. Extra CMake arguments pass through. Needs what scripts/setup.sh installs and
+# fetches (TinyXML's sources among them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,8 @@ werror=OFF
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_WERROR=$werror \
   -DQUILLRUN_TINYXML_SOURCE_DIR="$tinyxml" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" "$@" >/dev/null
 cmake --build "$build" -j 2
+# The installer and the zip, from this build; the installer's end-to-end test installs them.
+(cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)
 
 # Wine takes the ANSI code page from the locale: 949 under a Korean one.
 export LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8
