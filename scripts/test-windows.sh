@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=build-win
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-for tool in "$wine" "$wineserver" x86_64-w64-mingw32-g++-posix; do
+for tool in "$wine" "$wineserver" x86_64-w64-mingw32-g++-posix makensis; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 locale -a 2>/dev/null | grep -qix 'ko_KR.utf8' || { echo "FAIL: no ko_KR.UTF-8 locale: run scripts/setup.sh" >&2; exit 1; }
