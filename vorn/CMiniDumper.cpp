@@ -4,6 +4,7 @@
 #include "vorn/detail/DumpPath.h"
 #include "vorn/detail/Minidump.h"
 #include "vorn/detail/ProcessMaps.h"
+#include "vorn/detail/RelocatedDump.h"
 #include "vorn/detail/SignalSafe.h"
 
 #include <atomic>
@@ -69,10 +70,6 @@ std::atomic<bool> s_useDumpFolderForTesting{false};
 char s_fallbackFolder[kMaxPath];
 std::atomic<bool> s_useFallbackFolder{false};
 std::atomic<FatalMessageHandler> s_fatalMessageHandler{nullptr};
-std::atomic<RelocatedDumpHandler> s_relocatedDumpHandler{nullptr};
-// The path of this thread's last dump that went to the fallback folder, until it is reported. PrepareForFaults
-// touches it, so that its storage is there before a signal handler writes it.
-constinit thread_local char t_relocatedDump[kMaxPath] = {};
 
 // A spin lock: a mutex may not be taken in a signal handler. The wait sleeps, as a dump takes a while.
 class WriteLock {
@@ -495,11 +492,6 @@ void SetFatalMessageHandler(FatalMessageHandler handler)
     s_fatalMessageHandler.store(handler);
 }
 
-void SetRelocatedDumpHandler(RelocatedDumpHandler handler)
-{
-    s_relocatedDumpHandler.store(handler);
-}
-
 const MinidumpUserStreams* CMiniDumper::GetUserStreams()
 {
     return nullptr;
@@ -508,7 +500,7 @@ const MinidumpUserStreams* CMiniDumper::GetUserStreams()
 void CMiniDumper::PrepareForFaults() noexcept
 {
     std::call_once(s_systemPrepared, PrepareSystemInfo);
-    t_relocatedDump[0] = '\0';
+    _private::ResetRelocatedDump();
     const time_t now = time(nullptr);
     tm local{};
     if (localtime_r(&now, &local))
@@ -521,10 +513,7 @@ void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
     s_useDumpFolderForTesting.store(folder != nullptr);
     if (!folder)
         return;
-    BoundedText text(s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
-    text.Append(folder);
-    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '/')
-        text.Append("/");
+    _private::CopyFolderWithSeparator(folder, s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
 }
 
 void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
@@ -533,19 +522,7 @@ void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
     s_useFallbackFolder.store(folder != nullptr);
     if (!folder)
         return;
-    BoundedText text(s_fallbackFolder, sizeof s_fallbackFolder);
-    text.Append(folder);
-    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '/')
-        text.Append("/");
-}
-
-void CMiniDumper::ReportRelocatedDump() noexcept
-{
-    if (t_relocatedDump[0] == '\0')
-        return;
-    if (const RelocatedDumpHandler handler = s_relocatedDumpHandler.load())
-        handler(t_relocatedDump);
-    t_relocatedDump[0] = '\0';
+    _private::CopyFolderWithSeparator(folder, s_fallbackFolder, sizeof s_fallbackFolder);
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept
@@ -605,7 +582,7 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
     if (error != 0)
         ReportFailure("Save", error);
     if (relocated)
-        BoundedText(t_relocatedDump, sizeof t_relocatedDump).Append(m_dumpPath);
+        _private::KeepRelocatedDump(m_dumpPath);
     return kExceptionExecuteHandler;
 }
 

@@ -87,7 +87,7 @@ int main(int argc, char* argv[])
     if (line.action == CommandLine::Action::Find)
         findText = line.findText;
     Platform::PosixInstanceRegistry instances;
-    if (HandOverToRunningCopy(instances, findText))
+    if (HandOverToRunningCopy(instances, findText, line.hiddenStart && !findText))
         return 0;
-    return Platform::Detail::RunQtDialog(argc, argv, instances, warning, findText);
+    return Platform::Detail::RunQtDialog(argc, argv, instances, warning, findText, line.hiddenStart);
 }

@@ -9,7 +9,7 @@
 #  - the installed program, started from the shortcut's target in its working folder, takes an entry;
 #  - the installer run again while that copy runs asks it to end through its own Exit: the copy asks whether to save
 #    the entry, saves it when told to (the list and the record in %LOCALAPPDATA%\Quillrun), ends, and the install
-#    completes, whole;
+#    completes, whole; the start at sign-in that the user had turned off meanwhile stays off;
 #  - started as the Run value starts it (from System32), the program is hidden in the tray with the saved list; a
 #    second start brings the window back;
 #  - a silent uninstall while the program runs ends it and removes the program, its shortcut, its sign-in start and
@@ -140,7 +140,9 @@ x_window=$(visible_window Quillrun)
 [ -z "$x_window" ] || import -window "$x_window" -frame "$shots/installed-program.png" || true
 add_entry recorder "$(winpath "$work/record_args.exe")"
 
-# --- The installer again while the copy runs: the copy is asked to end, asks about the entry, saves it, ends.
+# --- The installer again while the copy runs: the copy is asked to end, asks about the entry, saves it, ends. The
+# user had turned the start at sign-in off meanwhile (as the program's own switch removes it): it stays off.
+w 30 reg delete "$run_key" /v Quillrun /f >/dev/null 2>&1 || fail "the Run value could not be removed"
 w 180 "$setup" /S /CurrentUser &
 reinstall=$!
 track "$reinstall"
@@ -163,7 +165,8 @@ grep -q 'Name = "recorder"' "$list_unix" || fail "the list was not saved with th
 [ "$(recorded_list "$user_unix")" = "$user_folder\\list.xml" ] ||
     fail "the record in $user_folder\\CFG names '$(recorded_list "$user_unix" 2>&1)', not the saved list"
 [ -f "$install_unix/Quillrun.exe" ] && [ -f "$install_unix/Uninstall.exe" ] || fail "the second install is not whole"
-expect_value "$run_key" Quillrun "$run_value"
+expect_value "$uninstall_key" InstallLocation "$install_dir"
+! reg_value "$run_key" Quillrun >/dev/null || fail "the second install turned the start at sign-in on again"
 [ "$(ls "$menu_unix" | sort | paste -sd ' ')" = "Quillrun.lnk notes.txt" ] ||
     fail "the Start-menu folder holds: $(ls "$menu_unix")"
 
@@ -184,7 +187,9 @@ wait_for 15 icon_count_is 0 || fail "the icon stayed after a second start"
 list_is recorder || fail "the start at sign-in did not load the saved list: $(probe list 1010)"
 [ ! -e "$system_unix/CFG" ] || fail "the start at sign-in kept its files in System32"
 
-# --- A silent uninstall while the program runs.
+# --- A silent uninstall while the program runs, after the start at sign-in was turned on again (as the program's own
+# switch writes it).
+w 30 reg add "$run_key" /v Quillrun /t REG_SZ /d "$run_value" /f >/dev/null 2>&1 || fail "the Run value could not be set"
 w 60 "$uninstaller" /S || fail "the silent uninstall did not start"
 wait_for 60 ended "$first" || fail "the uninstall did not end the running program"
 status=0

@@ -5,6 +5,7 @@
 
 #include "vorn/Path.h"
 #include "vorn/detail/DumpPath.h"
+#include "vorn/detail/RelocatedDump.h"
 
 #include <atomic>
 #include <cstring>
@@ -42,10 +43,6 @@ std::atomic<bool> s_useDumpFolderForTesting{false};
 char s_fallbackFolder[kMaxPath];
 std::atomic<bool> s_useFallbackFolder{false};
 std::atomic<FatalMessageHandler> s_fatalMessageHandler{nullptr};
-std::atomic<RelocatedDumpHandler> s_relocatedDumpHandler{nullptr};
-// The path of this thread's last dump that went to the fallback folder, until it is reported. PrepareForFaults
-// touches it, so that its storage (which mingw-w64 makes on a thread's first use) is there before a fault.
-thread_local char t_relocatedDump[kMaxPath] = {};
 
 // A spin lock, as on POSIX systems; the wait sleeps, as a dump takes a while.
 class WriteLock {
@@ -121,11 +118,6 @@ void SetFatalMessageHandler(FatalMessageHandler handler)
     s_fatalMessageHandler.store(handler);
 }
 
-void SetRelocatedDumpHandler(RelocatedDumpHandler handler)
-{
-    s_relocatedDumpHandler.store(handler);
-}
-
 const MinidumpUserStreams* CMiniDumper::GetUserStreams()
 {
     return nullptr;
@@ -136,7 +128,7 @@ void CMiniDumper::PrepareForFaults() noexcept
     // The handler loads the library again; the first load, which reads the file and may need much stack, happens
     // here, so that a fault on an overflowed stack finds it in place.
     std::call_once(s_libraryPreloaded, [] { LoadDbgHelp(); });
-    t_relocatedDump[0] = '\0';
+    _private::ResetRelocatedDump();
 }
 
 void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
@@ -145,10 +137,7 @@ void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
     s_useDumpFolderForTesting.store(folder != nullptr);
     if (!folder)
         return;
-    BoundedText text(s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
-    text.Append(folder);
-    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '\\' && text.Text()[text.Length() - 1] != '/')
-        text.Append("\\");
+    _private::CopyFolderWithSeparator(folder, s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
 }
 
 void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
@@ -157,19 +146,7 @@ void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
     s_useFallbackFolder.store(folder != nullptr);
     if (!folder)
         return;
-    BoundedText text(s_fallbackFolder, sizeof s_fallbackFolder);
-    text.Append(folder);
-    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '\\' && text.Text()[text.Length() - 1] != '/')
-        text.Append("\\");
-}
-
-void CMiniDumper::ReportRelocatedDump() noexcept
-{
-    if (t_relocatedDump[0] == '\0')
-        return;
-    if (const RelocatedDumpHandler handler = s_relocatedDumpHandler.load())
-        handler(t_relocatedDump);
-    t_relocatedDump[0] = '\0';
+    _private::CopyFolderWithSeparator(folder, s_fallbackFolder, sizeof s_fallbackFolder);
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept
@@ -255,7 +232,7 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
     }
     CloseHandle(file);
     if (relocated)
-        BoundedText(t_relocatedDump, sizeof t_relocatedDump).Append(m_dumpPath);
+        _private::KeepRelocatedDump(m_dumpPath);
     return kExceptionExecuteHandler;
 }
 

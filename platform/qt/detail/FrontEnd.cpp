@@ -45,7 +45,8 @@ private:
 
 extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* argc, char** argv,
                                                                         Platform::PosixInstanceRegistry* looked,
-                                                                        const char* warning, const char* findText)
+                                                                        const char* warning, const char* findText,
+                                                                        bool hidden)
 {
     static_assert(std::is_same_v<decltype(QuillrunRunDialog), Platform::Detail::RunDialogEntry>);
     Vorn::SetFatalMessageHandler(&Platform::ShowFatalMessage);
@@ -63,7 +64,7 @@ extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* arg
     Platform::QtWindowSystem windowSystem(*argc, argv, &instances);
     Platform::QtShell shell;
     CQuillrunApp app(windowSystem, shell, instances);
-    app.RunMainDialog(findText ? std::optional<std::string>(findText) : std::nullopt);
+    app.RunMainDialog(findText ? std::optional<std::string>(findText) : std::nullopt, hidden);
     return 0;
 }
 

@@ -28,20 +28,14 @@
 // Exit status 1 when there is no such window (or control).
 #include <windows.h>
 
+#include "ToolText.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Utf8(const std::wstring& text)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
 
 std::wstring WindowText(HWND window)
 {

@@ -8,6 +8,8 @@
 // Exit status 1 when the file cannot be read as a shortcut.
 #include <windows.h>
 
+#include "ToolText.h"
+
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -15,14 +17,6 @@
 #include <string>
 
 namespace {
-
-std::string Utf8(const wchar_t* text)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
 
 bool Print(const wchar_t* file)
 {
