@@ -21,8 +21,8 @@ bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances,
                            const std::optional<std::string>& findText = std::nullopt, bool quiet = false);
 
 // A worker's crash dump that the executable's folder takes none of (an installed program's folder) goes to the
-// working folder's Log/ instead, with a log line naming it. For a start that shows the window, once it works in its
-// folder: in the module or executable whose threads the window runs.
+// working folder's Log/ instead, with a log line naming it. For a start once it works in its folder, in the executable
+// and in a module that carries its own copy of the libraries (the Linux front end).
 void KeepCrashDumpsInTheLogFolder();
 
 class CQuillrunApp {

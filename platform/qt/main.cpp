@@ -52,6 +52,8 @@ int main(int argc, char* argv[])
             warning = std::string(kMsgDesktopFolderUnusable) + '\n' + entered.error;
     }
 
+    KeepCrashDumpsInTheLogFolder();
+
     // The list's commands run without a window and never reach a running copy.
     if (line.action == CommandLine::Action::List || line.action == CommandLine::Action::Run ||
         line.action == CommandLine::Action::Match || line.action == CommandLine::Action::History ||
