@@ -163,7 +163,10 @@ TEST_F(LogCallProcessTest, ADumpMovedToTheLogFolderIsNamedInTheLog)
         file = "Log/quillrun_log_child_" + Today() + ".err";
     const std::vector<std::string> lines = Lines(file);
     ASSERT_EQ(lines.size(), 1u);
-    const std::string dump = (std::filesystem::current_path() / "Log" / dumps[0]).string();
+    // As logged: a backslash (Windows' separator) is written as two, as the log escapes control characters.
+    std::string dump;
+    for (const char c : (std::filesystem::current_path() / "Log" / dumps[0]).string())
+        dump += c == '\\' ? std::string(2, c) : std::string(1, c);
     EXPECT_EQ(lines[0].substr(12), "\tCMiniDumper::WriteDump DumpFile '" + dump +
                                        "' Written In The Log Folder: None Could Be Made Beside The Executable");
     EXPECT_FALSE(std::filesystem::exists("missing"));
