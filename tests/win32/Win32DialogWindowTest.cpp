@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,19 +99,20 @@ TEST(Win32DialogWindowTest, AWindowHiddenOrMinimisedBeforeItsRunRunsSoAnyOtherIs
     Platform::Win32WindowSystem system;
     struct Case {
         const char* name;
-        int showCommand; // before the run; 0: none
+        std::optional<int> showCommand; // before the run
         bool shown;
         bool iconic;
     };
-    for (const Case& c : {Case{"left as made", 0, true, false}, Case{"hidden", Platform::kSwHide, false, false},
-                          Case{"minimised", Platform::kSwMinimize, true, true}}) {
+    for (const Case& c :
+         {Case{"left as made", std::nullopt, true, false}, Case{"hidden", Platform::kSwHide, false, false},
+          Case{"minimised", Platform::kSwMinimize, true, true}}) {
         SCOPED_TRACE(c.name);
         RunWatcher events;
         auto window = system.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
         events.window = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
         ASSERT_NE(events.window, nullptr);
-        if (c.showCommand != 0)
-            window->ShowWindow(c.showCommand);
+        if (c.showCommand)
+            window->ShowWindow(*c.showCommand);
         window->PostMessage(RunWatcher::kLook, 0, 0);
         EXPECT_EQ(system.RunModal(*window), 1);
         EXPECT_EQ(events.shownInRun, c.shown);
