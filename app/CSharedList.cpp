@@ -3,6 +3,7 @@
 
 #include "app/ListMerge.h"
 #include "app/ShortcutList.h"
+#include "app/detail/AlikeEnds.h"
 #include "app/detail/DiskBytes.h"
 #include "config/ListFileReader.h"
 #include "vorn/ContentHash.h"
@@ -47,7 +48,8 @@ bool MoveInto(const std::string& file, const std::string& folder)
 
 } // namespace
 
-void CSharedList::MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries, std::string bytes)
+void CSharedList::MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries,
+                              Config::WrittenListFile file)
 {
     // The bases of another list tell nothing of this one. The store takes the base of a list as it becomes
     // current; a load or a save of the current list again only renews the one here.
@@ -55,42 +57,56 @@ void CSharedList::MakeCurrent(const std::string& path, const std::vector<Shortcu
     if (newList)
         Clear();
     m_path = path;
-    const uint64_t hash = Vorn::ContentHash(bytes);
-    SetBase(entries, std::move(bytes), hash, newList);
+    const uint64_t hash = Vorn::ContentHash(file.bytes);
+    m_base = entries;
+    SetBaseFile(std::move(file), hash, newList);
 }
 
 void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store)
 {
     m_base = std::move(entries);
-    SetBaseBytes(std::move(bytes), hash, store);
+    Config::WrittenListFile file = std::move(m_spareFile);
+    file.bytes = std::move(bytes);
+    file.lineStarts.clear();
+    SetBaseFile(std::move(file), hash, store);
 }
 
-void CSharedList::SetBaseBytes(std::string bytes, uint64_t hash, bool store)
+void CSharedList::SetBaseFile(Config::WrittenListFile file, uint64_t hash, bool store)
 {
     if (m_hasBase && hash != m_baseHash)
         RememberEarlierBase();
     else
-        m_spareBytes = std::move(m_baseBytes);
-    m_baseBytes = std::move(bytes);
+        m_spareFile.bytes = std::move(m_baseFile.bytes);
+    m_spareFile.lineStarts = std::move(m_baseFile.lineStarts);
+    m_baseFile = std::move(file);
     m_baseHash = hash;
     m_hasBase = true;
     if (store)
-        (void)m_store.SetBase(m_path, m_baseBytes);
+        (void)m_store.SetBase(m_path, m_baseFile.bytes);
 }
 
 void CSharedList::RememberEarlierBase()
 {
-    m_earlierBases.push_front(std::move(m_baseBytes));
+    m_earlierBases.push_front(std::move(m_baseFile.bytes));
     if (m_earlierBases.size() > kEarlierBases) {
-        m_spareBytes = std::move(m_earlierBases.back());
+        m_spareFile.bytes = std::move(m_earlierBases.back());
         m_earlierBases.pop_back();
     }
 }
 
+void CSharedList::TakeAsBase(const std::vector<ShortcutEntry>& ours, size_t front, size_t back)
+{
+    // Only the entries between the ends are new: the rest of the base stays, with its texts' storage.
+    const auto first = static_cast<std::ptrdiff_t>(front);
+    const auto last = static_cast<std::ptrdiff_t>(back);
+    m_base.erase(m_base.begin() + first, m_base.end() - last);
+    m_base.insert(m_base.begin() + first, ours.begin() + first, ours.end() - last);
+}
+
 void CSharedList::KeepReplaced()
 {
-    if (m_hasBase && !m_baseBytes.empty())
-        (void)m_store.KeepVersion(m_path, m_baseBytes);
+    if (m_hasBase && !m_baseFile.bytes.empty())
+        (void)m_store.KeepVersion(m_path, m_baseFile.bytes);
 }
 
 void CSharedList::Clear()
@@ -98,8 +114,9 @@ void CSharedList::Clear()
     m_path.clear();
     m_base.clear();
     m_earlierBases.clear();
-    m_baseBytes.clear();
-    m_spareBytes = std::string();
+    m_baseFile.bytes.clear();
+    m_baseFile.lineStarts.clear();
+    m_spareFile = {};
     m_baseHash = 0;
     m_hasBase = false;
 }
@@ -115,7 +132,7 @@ Config::ListFileResult CSharedList::Load(const std::string& path, std::vector<Sh
     if (lastRead && !read.empty())
         *lastRead = ShortcutEntry(read.back().Name, read.back().Parameter, read.back().Path, read.back().Folder);
     entries = ShortcutsOfListFile(std::move(read));
-    MakeCurrent(path, entries, std::move(bytes));
+    MakeCurrent(path, entries, {std::move(bytes), {}});
     return loaded;
 }
 
@@ -131,7 +148,7 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
         // Either it holds the base's bytes, or it is missing, or what it holds is merged and becomes the base: the
         // last check looks for the same.
         bool missing = false;
-        if (!m_hasBase || detail::CompareDiskBytes(m_path, m_baseBytes) != detail::DiskBytes::Same) {
+        if (!m_hasBase || detail::CompareDiskBytes(m_path, m_baseFile.bytes) != detail::DiskBytes::Same) {
             std::string found;
             const detail::DiskBytes read = detail::ReadDiskBytes(m_path, found);
             if (read == detail::DiskBytes::Unreadable) {
@@ -140,7 +157,7 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
                 return outcome;
             }
             missing = read == detail::DiskBytes::Missing;
-            if (!missing && (!m_hasBase || found != m_baseBytes)) {
+            if (!missing && (!m_hasBase || found != m_baseFile.bytes)) {
                 std::vector<ShortcutEntry> theirs;
                 const Config::ListFileStatus parsed = ParseShortcuts(found, theirs);
                 if (parsed != Config::ListFileStatus::Done) {
@@ -162,30 +179,30 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
         }
 
         const detail::DiskBytes expected = missing ? detail::DiskBytes::Missing : detail::DiskBytes::Same;
-        // The bytes written go to the base; a buffer of an earlier base takes them, so a save allocates none.
-        std::string written = std::move(m_spareBytes);
-        const Config::ListFileResult saved =
-            Config::SaveListFile(m_path, std::span<const ShortcutEntry>(ours), [&](std::string_view contents) {
+        // The file written goes to the base; the storage of an earlier base takes it, so a save allocates none. The
+        // lines of the entries alike at both ends are copied from the base's file where this copy wrote it.
+        Config::WrittenListFile written = std::move(m_spareFile);
+        const detail::AlikeEnds alike = detail::FindAlikeEnds(m_base, ours);
+        const Config::ListFileResult saved = Config::SaveListFile(
+            m_path, Config::ListEntriesOf(std::span<const ShortcutEntry>(ours)),
+            [&](std::string_view) {
                 if (m_beforeLastCheck)
                     m_beforeLastCheck();
-                if (detail::CompareDiskBytes(m_path, m_baseBytes) != expected)
-                    return false;
-                written.assign(contents);
-                return true;
-            });
+                return detail::CompareDiskBytes(m_path, m_baseFile.bytes) == expected;
+            },
+            {&m_baseFile, alike.front, alike.back}, written);
         if (saved.status == Config::ListFileStatus::Declined) {
-            m_spareBytes = std::move(written);
+            m_spareFile = std::move(written);
             continue;
         }
         outcome.result = saved;
         if (!saved)
             return outcome;
         outcome.after = ours.size();
-        const uint64_t hash = Vorn::ContentHash(written);
-        // Assigned in place, the base's entries keep their texts' storage: a save of a large list allocates little.
+        const uint64_t hash = Vorn::ContentHash(written.bytes);
         // Kept in memory only: while this copy runs the base is here, and the next load stores the file's.
-        m_base = ours;
-        SetBaseBytes(std::move(written), hash, false);
+        TakeAsBase(ours, alike.front, alike.back);
+        SetBaseFile(std::move(written), hash, false);
         if (outcome.merged)
             Vorn::CLogInfo().Format("CSharedList: the save of %s merged a change made elsewhere: %s entries before, "
                                     "%s after",
@@ -201,12 +218,9 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
 
 Config::ListFileResult CSharedList::SaveAs(const std::string& path, const std::vector<ShortcutEntry>& entries)
 {
-    std::string written;
+    Config::WrittenListFile written;
     const Config::ListFileResult saved =
-        Config::SaveListFile(path, std::span<const ShortcutEntry>(entries), [&](std::string_view contents) {
-            written = contents;
-            return true;
-        });
+        Config::SaveListFile(path, Config::ListEntriesOf(std::span<const ShortcutEntry>(entries)), {}, {}, written);
     if (!saved)
         return saved;
     MakeCurrent(path, entries, std::move(written));

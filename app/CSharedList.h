@@ -75,10 +75,13 @@ public:
 private:
     // Makes these the base; `store` keeps them in the store as well.
     void SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store = true);
-    // Makes the list file at `path`, which holds `bytes` read as `entries`, the current one with them as its base.
-    void MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries, std::string bytes);
-    // The same for the bytes and hash alone, the entries set already.
-    void SetBaseBytes(std::string bytes, uint64_t hash, bool store);
+    // Makes the list file at `path`, which holds `file` written or read as `entries`, the current one with them as
+    // its base.
+    void MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries, Config::WrittenListFile file);
+    // The same for the file and hash alone, the entries set already.
+    void SetBaseFile(Config::WrittenListFile file, uint64_t hash, bool store);
+    // Makes `ours` the base's entries; the base has the first `front` and the last `back` of them already.
+    void TakeAsBase(const std::vector<ShortcutEntry>& ours, size_t front, size_t back);
     void KeepReplaced();
     // Moves the base's bytes to the earlier bases.
     void RememberEarlierBase();
@@ -90,8 +93,9 @@ private:
 
     std::vector<ShortcutEntry> m_base;
     std::deque<std::string> m_earlierBases; // their bytes, newest first; read only for a conflict copy
-    std::string m_baseBytes;
-    std::string m_spareBytes; // the storage of a base no longer kept, for the bytes of the next save
+    // The base's bytes; with its entries' lines when this copy wrote them.
+    Config::WrittenListFile m_baseFile;
+    Config::WrittenListFile m_spareFile; // the storage of a base no longer kept, for the next save
     uint64_t m_baseHash = 0;
     bool m_hasBase = false;
     std::function<void()> m_beforeLastCheck;

@@ -26,13 +26,9 @@ constexpr std::string_view kMsgNoExec = "Exec 키가 없습니다.";
 constexpr std::string_view kMsgNoProgram = "Exec 키에 프로그램이 없습니다.";
 constexpr std::string_view kMsgNoUrl = "URL 키가 없습니다.";
 constexpr std::string_view kMsgUnbalancedQuote = "Exec 키의 따옴표가 닫히지 않았습니다.";
-constexpr std::string_view kMsgCodeInQuotes = "Exec 키의 따옴표 안에 필드 코드가 있습니다.";
 constexpr std::string_view kMsgUnknownCode = "Exec 키에 알 수 없는 필드 코드가 있습니다.";
 constexpr std::string_view kMsgTooLarge = "파일이 너무 큽니다. 바탕 화면 항목은 64 KiB까지 읽습니다.";
-
-// The field codes a launcher expands from the files or URLs it is given, the icon, the name and the entry's own
-// location; the deprecated ones are dropped as well. Nothing is given here, so each expands to nothing.
-constexpr std::string_view kFieldCodes = "fFuUickdDnNvm";
+constexpr std::string_view kMsgTrailingBackslash = "Exec 키가 백슬래시(\\)로 끝납니다.";
 
 bool IsBlank(char c)
 {
@@ -145,67 +141,144 @@ const std::string* Lookup(const Keys& keys, std::string_view key)
     return found == keys.end() ? nullptr : &found->second;
 }
 
-// The arguments of an Exec value whose string escapes are undone: double quotes group, a backslash in them takes
-// the next ", `, $ or \ literally. Field codes are dropped, with the arguments that held nothing else; %% is a %.
-bool SplitExec(std::string_view exec, std::vector<std::string>& arguments, std::string& error)
+// The value of a localestring key in the language `locale` names best; null when the key is missing.
+const std::string* LookupLocalized(const Keys& keys, std::string_view key, std::string_view locale)
 {
+    for (const std::string& localized : LocalizedKeys(key, locale)) {
+        if (const std::string* value = Lookup(keys, localized))
+            return value;
+    }
+    return nullptr;
+}
+
+// What the field codes other than the file and URL ones stand for. No files or URLs are given to a shortcut when
+// it is read, so those codes, and the deprecated ones, expand to nothing.
+struct FieldValues {
+    std::string_view name;
+    // Empty when the entry has no icon: an empty Icon key is none, as the specification says.
+    std::string_view icon;
+    // Empty when the entry was read from no file.
+    std::string_view location;
+};
+
+// The words a field code expands to, as the Desktop Entry Specification's table has them; false for a code it
+// does not list.
+bool ExpandFieldCode(char code, const FieldValues& values, std::vector<std::string_view>& words)
+{
+    words.clear();
+    switch (code) {
+    case '%':
+        words.push_back("%");
+        return true;
+    case 'c':
+        words.push_back(values.name);
+        return true;
+    case 'i':
+        if (!values.icon.empty()) {
+            words.push_back("--icon");
+            words.push_back(values.icon);
+        }
+        return true;
+    case 'k':
+        if (!values.location.empty())
+            words.push_back(values.location);
+        return true;
+    default:
+        return std::string_view("fFuUdDnNvm").find(code) != std::string_view::npos;
+    }
+}
+
+// The arguments of an Exec value whose string escapes are undone. The quoting is the shell's, as the desktops read
+// it, since lines in the wild use all of it: single quotes, double quotes (in which a backslash takes the next ",
+// `, $, \ or newline), a backslash outside quotes taking the next character (a backslash and newline there are a
+// line continuation), and a # at the start or after a space or newline beginning a comment. A field code counts
+// wherever it stands, in quotes too, and its words are never read again: the first joins the text before it, the last
+// the text after it. An argument that held nothing but field codes that gave nothing is none.
+bool SplitExec(std::string_view exec, const FieldValues& values, std::vector<std::string>& arguments,
+               std::string& error)
+{
+    enum class Quote { None, Single, Double };
+    Quote quote = Quote::None;
+    bool quoteHadCode = false;
+    std::string argument;
+    bool hasArgument = false;
+    std::vector<std::string_view> words;
+    const auto append = [&](std::string_view text) {
+        argument += text;
+        hasArgument = true;
+    };
+    const auto endArgument = [&] {
+        if (hasArgument)
+            arguments.push_back(std::move(argument));
+        argument.clear();
+        hasArgument = false;
+    };
+
     size_t i = 0;
     const size_t size = exec.size();
     while (i < size) {
-        if (IsBlank(exec[i])) {
-            ++i;
+        const char c = exec[i];
+        const char next = i + 1 < size ? exec[i + 1] : '\0';
+        if (c == '%') {
+            if (!ExpandFieldCode(next, values, words)) {
+                error = kMsgUnknownCode;
+                return false;
+            }
+            for (size_t w = 0; w < words.size(); ++w) {
+                if (w > 0)
+                    endArgument();
+                append(words[w]);
+            }
+            quoteHadCode = true;
+            i += 2;
             continue;
         }
-        std::string argument;
-        bool quoted = false;
-        bool hadCode = false;
-        while (i < size && !IsBlank(exec[i])) {
-            const char c = exec[i];
-            if (c == '"') {
-                quoted = true;
-                for (++i;; ++i) {
-                    if (i >= size) {
-                        error = kMsgUnbalancedQuote;
-                        return false;
-                    }
-                    const char d = exec[i];
-                    const char next = i + 1 < size ? exec[i + 1] : '\0';
-                    if (d == '"')
-                        break;
-                    if (d == '\\' && (next == '"' || next == '`' || next == '$' || next == '\\')) {
-                        argument += next;
-                        ++i;
-                    } else if (d == '%') {
-                        if (next != '%') {
-                            error = kMsgCodeInQuotes;
-                            return false;
-                        }
-                        argument += '%';
-                        ++i;
-                    } else {
-                        argument += d;
-                    }
-                }
+        if (quote != Quote::None) {
+            if (c == (quote == Quote::Single ? '\'' : '"')) {
+                // Quotes that held only field codes are those codes alone: "%u" goes as %u does.
+                if (!quoteHadCode)
+                    hasArgument = true;
+                quote = Quote::None;
                 ++i;
-            } else if (c == '%') {
-                const char next = i + 1 < size ? exec[i + 1] : '\0';
-                if (next == '%') {
-                    argument += '%';
-                } else if (next != '\0' && kFieldCodes.find(next) != std::string_view::npos) {
-                    hadCode = true;
-                } else {
-                    error = kMsgUnknownCode;
-                    return false;
-                }
+            } else if (quote == Quote::Double && c == '\\' &&
+                       std::string_view("\"`$\\\n").find(next) != std::string_view::npos) {
+                // Unlike the shell's, the desktop's backslash and newline in double quotes give the newline.
+                append(std::string_view(&next, 1));
                 i += 2;
             } else {
-                argument += c;
+                append(std::string_view(&c, 1));
                 ++i;
             }
+            continue;
         }
-        if (!argument.empty() || quoted || !hadCode)
-            arguments.push_back(std::move(argument));
+        if (IsBlank(c)) {
+            endArgument();
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            quote = c == '"' ? Quote::Double : Quote::Single;
+            quoteHadCode = false;
+            ++i;
+        } else if (c == '\\') {
+            if (i + 1 == size) {
+                error = kMsgTrailingBackslash;
+                return false;
+            }
+            // Before a field code the backslash goes, as the desktop expands the code first.
+            if (next != '\n' && next != '%')
+                append(std::string_view(&next, 1));
+            i += next == '%' ? 1 : 2;
+        } else if (c == '#' && (i == 0 || exec[i - 1] == ' ' || exec[i - 1] == '\n')) {
+            i = std::min(exec.find('\n', i), size);
+        } else {
+            append(std::string_view(&c, 1));
+            ++i;
+        }
     }
+    if (quote != Quote::None) {
+        error = kMsgUnbalancedQuote;
+        return false;
+    }
+    endArgument();
     return true;
 }
 
@@ -232,7 +305,7 @@ bool NeedsQuotes(std::string_view argument)
 
 } // namespace
 
-DesktopEntryResult ParseDesktopEntry(std::string_view text, std::string_view locale)
+DesktopEntryResult ParseDesktopEntry(std::string_view text, std::string_view locale, std::string_view location)
 {
     if (text.find('\0') != std::string_view::npos)
         return Refused(kMsgNotText);
@@ -247,11 +320,7 @@ DesktopEntryResult ParseDesktopEntry(std::string_view text, std::string_view loc
     if (kind != "Application" && kind != "Link")
         return Refused(kMsgWrongType);
 
-    const std::string* name = nullptr;
-    for (const std::string& key : LocalizedKeys("Name", locale)) {
-        if ((name = Lookup(keys, key)))
-            break;
-    }
+    const std::string* name = LookupLocalized(keys, "Name", locale);
     if (!name)
         return Refused(kMsgNoName);
 
@@ -269,9 +338,12 @@ DesktopEntryResult ParseDesktopEntry(std::string_view text, std::string_view loc
     const std::string* exec = Lookup(keys, "Exec");
     if (!exec)
         return Refused(kMsgNoExec);
+    const std::string* icon = LookupLocalized(keys, "Icon", locale);
+    const std::string iconName = icon ? Unescaped(*icon) : std::string();
+    const FieldValues values{result.entry.name, iconName, location};
     std::vector<std::string> arguments;
     std::string error;
-    if (!SplitExec(Unescaped(*exec), arguments, error))
+    if (!SplitExec(Unescaped(*exec), values, arguments, error))
         return Refused(error);
     if (arguments.empty() || arguments.front().empty())
         return Refused(kMsgNoProgram);
@@ -307,7 +379,7 @@ DesktopEntryResult ReadDesktopEntry(const std::string& path)
             return Refused(kMsgTooLarge);
         return Refused(Vorn::SystemErrorText(error));
     }
-    DesktopEntryResult result = ParseDesktopEntry(text, MessagesLocale());
+    DesktopEntryResult result = ParseDesktopEntry(text, MessagesLocale(), Vorn::AbsolutePath(path));
 #ifndef _WIN32
     if (result.error.empty() && !result.entry.link && result.entry.program.find('/') == std::string::npos) {
         std::string found = Vorn::FindProgram(result.entry.program);

@@ -125,6 +125,11 @@ void CXmlWriter::EndEmptyElement()
     WriteLineEnd("/>");
 }
 
+void CXmlWriter::WriteRaw(std::string_view bytes)
+{
+    Wrote(Copy(Room(bytes.size()), bytes));
+}
+
 bool CXmlWriter::Close(size_t maxSize)
 {
     return Close(maxSize, {});

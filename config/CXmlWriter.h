@@ -30,6 +30,8 @@ public:
     void StartEmptyElement(std::string_view name);
     void WriteAttribute(std::string_view name, const char* value);
     void EndEmptyElement();
+    // Puts `bytes`, written by this writer before, into the document as they are.
+    void WriteRaw(std::string_view bytes);
     // Ends the root element and puts the file in place. False when that failed, or when the document came to more
     // than `maxSize` bytes (TooLarge): the old file is then untouched. Does nothing, and gives true, when the
     // writer was not opened or is closed already.

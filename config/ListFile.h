@@ -86,6 +86,28 @@ inline const char* Text(const std::string& text)
 [[nodiscard]] ListFileResult SaveListFile(const std::string& path, const ListEntries& entries,
                                           const Vorn::CAtomicFile::ReplaceCheck& beforeReplace);
 
+// A list file as a save wrote it: its bytes, and where the line of each entry starts in them, followed by where the
+// last line ends. No line starts when the bytes came from elsewhere.
+struct WrittenListFile {
+    std::string bytes;
+    std::vector<size_t> lineStarts;
+};
+
+// The lines a save copies from an earlier one instead of writing them again: those of the first `front` and the
+// last `back` entries of `earlier`, which the list saved has as its own first and last entries.
+struct EarlierLines {
+    const WrittenListFile* earlier = nullptr;
+    size_t front = 0;
+    size_t back = 0;
+};
+
+// As SaveListFile with `beforeReplace`, copying the lines that `reuse` names (none when its earlier file has no line
+// starts or holds fewer entries). The bytes put in place and their lines go to `written`, which keeps its storage
+// and must not be the earlier file.
+[[nodiscard]] ListFileResult SaveListFile(const std::string& path, const ListEntries& entries,
+                                          const Vorn::CAtomicFile::ReplaceCheck& beforeReplace,
+                                          const EarlierLines& reuse, WrittenListFile& written);
+
 // The entries of a list of any entries with Path, Folder, Name and Parameter texts (character arrays or strings).
 template <class Entry> ListEntries ListEntriesOf(std::span<const Entry> entries)
 {

@@ -35,11 +35,11 @@ bool MakeFolders(const std::string& path)
 
 } // namespace
 
-std::string DesktopFolder(const char* xdgDataHome, const char* home)
+std::string XdgBaseFolder(const char* xdgValue, const char* home, const char* belowHome)
 {
-    // A relative XDG_DATA_HOME is invalid and to be ignored.
-    if (xdgDataHome && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + '/' + kFolderName;
+    // A relative value is invalid and to be ignored.
+    if (xdgValue && xdgValue[0] == '/')
+        return xdgValue;
     std::string homeFolder = home && home[0] == '/' ? home : "";
     if (homeFolder.empty()) {
         if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/')
@@ -47,7 +47,13 @@ std::string DesktopFolder(const char* xdgDataHome, const char* home)
     }
     if (homeFolder.empty())
         return {};
-    return homeFolder + "/.local/share/" + kFolderName;
+    return homeFolder + '/' + belowHome;
+}
+
+std::string DesktopFolder(const char* xdgDataHome, const char* home)
+{
+    const std::string base = XdgBaseFolder(xdgDataHome, home, ".local/share");
+    return base.empty() ? base : base + '/' + kFolderName;
 }
 
 std::string DesktopFolder()

@@ -12,6 +12,11 @@ namespace Platform::Posix {
 std::string DesktopFolder(const char* xdgDataHome, const char* home);
 std::string DesktopFolder();
 
+// A base folder of the XDG rules: `xdgValue` (XDG_DATA_HOME, XDG_CONFIG_HOME) when it is absolute, else `belowHome`
+// in the home folder, which comes from the password database when `home` is unset or relative. Empty when there is
+// no home folder at all.
+std::string XdgBaseFolder(const char* xdgValue, const char* home, const char* belowHome);
+
 // What came of entering a folder: empty when the process works in it now, else why not.
 struct [[nodiscard]] EnterResult {
     std::string error;

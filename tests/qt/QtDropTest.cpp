@@ -223,14 +223,14 @@ void QtDropTest::dropFillsTheFieldsAndAddsNothing()
 void QtDropTest::malformedEntryShowsTheWarningAndFillsNothing()
 {
     const QString entry = Write(QStringLiteral("broken.desktop"),
-                                "[Desktop Entry]\nType=Application\nName=Broken\nExec=sh -c \"tool %f\"\n");
+                                "[Desktop Entry]\nType=Application\nName=Broken\nExec=sh -c \"tool %z\"\n");
     m_window->SetItemText(Resources::kIdPath, "/typed/path");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(entry)});
     QVERIFY(Drop(*m_window, kBackground, data));
 
     QTRY_COMPARE(m_boxes, QStringList{QStringLiteral("Quillrun|바탕 화면 항목을 읽을 수 없습니다.\n\n") + entry +
-                                      QStringLiteral("\n\nExec 키의 따옴표 안에 필드 코드가 있습니다.")});
+                                      QStringLiteral("\n\nExec 키에 알 수 없는 필드 코드가 있습니다.")});
     QCOMPARE(Text(Resources::kIdPath), QStringLiteral("/typed/path"));
     QCOMPARE(Text(Resources::kIdName), QString());
     QVERIFY(m_dialog->Entries().empty());

@@ -40,6 +40,23 @@ TEST_F(CLogWriterTest, CreatesTheConfiguredFolderAndWritesEachLevelToItsFile)
     EXPECT_THAT(Lines("out/logs/Quillrun_20240131_14.log"), ElementsAre("14:15:16,170\ta note"));
 }
 
+// Lines go to the folder of the working folder the writer started in, wherever the working folder is when they are
+// written.
+TEST_F(CLogWriterTest, LinesGoToTheFolderOfTheStartWhereverTheWorkingFolderMoved)
+{
+    g_now = At(5, 0, 0, 0);
+    std::filesystem::create_directory("elsewhere");
+    {
+        Vorn::CLogWriter writer;
+        ASSERT_TRUE(writer.AddTarget("err", 3, Vorn::LogRotation::Day, "Quillrun"));
+        std::filesystem::current_path("elsewhere");
+        writer.Enqueue(Message(3, "written after the move"));
+    }
+    std::filesystem::current_path("..");
+    EXPECT_THAT(Lines("Log/Quillrun_20240131.err"), ElementsAre("05:00:00,000\twritten after the move"));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere/Log"));
+}
+
 TEST_F(CLogWriterTest, SecondTargetOfALevelIsRefused)
 {
     g_now = At(1, 0, 0, 0);

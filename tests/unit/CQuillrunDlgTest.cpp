@@ -31,13 +31,25 @@ using namespace Resources;
 
 class DialogTest : public testing::Test {
 protected:
+    // Each test works in a folder of its own: the dialog reads and writes its record and its lists' bases below the
+    // working folder, and tests run at the same time must not load each other's lists.
     void SetUp() override
     {
+        m_work = std::filesystem::path(testing::TempDir()) / ("quillrun-dialog-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_work);
+        std::filesystem::create_directories(m_work);
+        m_started = std::filesystem::current_path();
+        std::filesystem::current_path(m_work);
         system.SetApplicationTitle("Quillrun");
         ASSERT_TRUE(dialog.Create());
         window = system.LastWindow();
         ASSERT_NE(window, nullptr);
         system.log.clear();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_started);
+        std::filesystem::remove_all(m_work);
     }
 
     // The user fills the three fields and clicks a button.
@@ -79,6 +91,8 @@ protected:
     Fake::FakeShell shell{system.log};
     CQuillrunDlg dialog{system, shell};
     Fake::FakeDialogWindow* window = nullptr;
+    std::filesystem::path m_work;
+    std::filesystem::path m_started;
 };
 
 TEST(DialogInit, AddsTheAboutItemSetsIconsAndShowsEmptyTexts)
@@ -573,7 +587,11 @@ protected:
         window->whileOpen = [] { std::filesystem::current_path("/"); };
         Fill("typed name", "/typed/path", "-typed");
     }
-    void TearDown() override { std::filesystem::current_path(m_start); }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_start);
+        DialogTest::TearDown();
+    }
 
     std::filesystem::path m_start;
 };
@@ -721,7 +739,11 @@ protected:
         m_folder = std::filesystem::path(testing::TempDir()) / "quillrun-drop-test";
         std::filesystem::create_directories(m_folder);
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_folder);
+        DialogTest::TearDown();
+    }
     std::string Write(const std::string& name, const std::string& text)
     {
         const std::filesystem::path path = m_folder / name;
@@ -805,13 +827,9 @@ class SharedListDialogTest : public DialogTest {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::path(testing::TempDir()) / ("quillrun-dialog-shared-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        m_list = (m_folder / "list.xml").string();
         DialogTest::SetUp();
+        m_folder = m_work;
+        m_list = (m_folder / "list.xml").string();
         dialog.SetListChangedHandler([this] { ++m_listChanges; });
         Write(
             {{"alpha", "", "/bin/alpha", "/bin"}, {"beta", "", "/bin/beta", "/bin"}, {"gamma", "", "/bin/gamma", ""}});
@@ -819,11 +837,6 @@ protected:
         dialog.LoadConfig(m_list);
         ASSERT_EQ(Names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
         m_listChanges = 0;
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_folder);
     }
 
     void Write(const std::vector<ShortcutEntry>& entries)
@@ -846,7 +859,6 @@ protected:
     }
 
     std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
     std::string m_list;
     RecordingWatch m_watch;
     int m_listChanges = 0;

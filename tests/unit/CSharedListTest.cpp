@@ -143,6 +143,43 @@ TEST_F(CSharedListTest, ASaveOverAnUnchangedFileMergesNothing)
     EXPECT_EQ(shared.BaseHash(), Vorn::ContentHash(ReadBytes(m_list)));
 }
 
+// Saves of changes made here copy the lines of the entries their file shares with the last one written: each file is
+// still what a save from nothing writes, and the base follows, so that another writer's removal after them is merged
+// as a removal.
+TEST_F(CSharedListTest, SavesOfChangesHereWriteWhatAFullSaveWritesAndKeepTheirBase)
+{
+    CSharedList shared(m_store);
+    std::vector<ShortcutEntry> ours = L({"b", "d", "f"});
+    ASSERT_TRUE(shared.SaveAs(m_list, ours));
+    const std::string plain = (m_folder / "plain.xml").string();
+    const auto change = [&](const char* what, auto&& edit) {
+        SCOPED_TRACE(what);
+        edit();
+        SortShortcuts(ours);
+        const CSharedList::SaveOutcome saved = shared.Save(ours);
+        ASSERT_TRUE(saved);
+        EXPECT_FALSE(saved.merged);
+        Write(plain, ours);
+        EXPECT_EQ(ReadBytes(m_list), ReadBytes(plain));
+        EXPECT_EQ(shared.BaseHash(), Vorn::ContentHash(ReadBytes(m_list)));
+    };
+    change("added at the front", [&] { ours.push_back(E("a")); });
+    change("added inside", [&] { ours.push_back(E("c")); });
+    change("added at the end", [&] { ours.push_back(E("g")); });
+    change("a duplicate", [&] { ours.push_back(E("d")); });
+    change("changed", [&] { ours[3].Parameter = "--changed"; });
+    change("removed", [&] { ours.erase(ours.begin() + 1); });
+    change("all removed", [&] { ours.clear(); });
+    change("added to none", [&] { ours = L({"a", "e"}); });
+
+    Write(m_list, L({"e", "x"})); // another writer removed a and added x
+    Add(ours, "y");
+    const CSharedList::SaveOutcome saved = shared.Save(ours);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved.merged);
+    EXPECT_EQ(Names(Read(m_list)), N({"e", "x", "y"}));
+}
+
 TEST_F(CSharedListTest, AFileChangedBeforeTheSaveIsMergedFirst)
 {
     CSharedList shared(m_store);

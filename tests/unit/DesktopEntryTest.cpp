@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                   WithHead("Exec=/usr/bin/tool --mode=fast -v\n"),
                   "",
                   {"Tool", "/usr/bin/tool", "--mode=fast -v", "", false}},
-        EntryCase{"FieldCodesGoWithArgumentsOfNothingElse",
-                  WithHead("Exec=tool --new %U --icon=%i %f %F %u %k %c %d %D %n %N %v %m last\n"),
-                  "",
-                  {"Tool", "tool", "--new --icon= last", "", false}},
+        EntryCase{"FieldCodesWrittenForTheLauncher",
+                  WithHead("Exec=tool --new %U %F --title %c %i\nIcon=a b\nName[ko]=도구\n"),
+                  "ko_KR.UTF-8",
+                  {"도구", "tool", "--new --title 도구 --icon 'a b'", "", false}},
         EntryCase{"PercentPercentIsAPercentInAndOutOfQuotes",
                   WithHead("Exec=tool 100%% \"50%% off\"\n"),
                   "",
@@ -146,8 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ExecOfFieldCodesOnly", WithHead("Exec=%U\n"), "Exec 키에 프로그램이 없습니다."},
         RefusalCase{"UnbalancedQuote", WithHead("Exec=tool \"open\n"), "Exec 키의 따옴표가 닫히지 않았습니다."},
         RefusalCase{"EscapedClosingQuote", WithHead("Exec=tool \"open\\\"\n"), "Exec 키의 따옴표가 닫히지 않았습니다."},
-        RefusalCase{"FieldCodeInQuotes", WithHead("Exec=sh -c \"tool %f\"\n"),
-                    "Exec 키의 따옴표 안에 필드 코드가 있습니다."},
+        RefusalCase{"UnbalancedSingleQuote", WithHead("Exec=bash -c 'sudo shutdown now\n"),
+                    "Exec 키의 따옴표가 닫히지 않았습니다."},
+        RefusalCase{"SingleQuoteClosingDoubleQuotes", WithHead("Exec=tool \"open'\n"),
+                    "Exec 키의 따옴표가 닫히지 않았습니다."},
+        RefusalCase{"TrailingBackslash", WithHead("Exec=tool \\\\\n"), "Exec 키가 백슬래시(\\)로 끝납니다."},
+        RefusalCase{"TrailingLoneBackslash", WithHead("Exec=tool \\\n"), "Exec 키가 백슬래시(\\)로 끝납니다."},
+        RefusalCase{"QuotedFieldCodeOnly", WithHead("Exec=\"%u\"\n"), "Exec 키에 프로그램이 없습니다."},
+        RefusalCase{"EmptyQuotedProgram", WithHead("Exec='' tool\n"), "Exec 키에 프로그램이 없습니다."},
+        RefusalCase{"CommentOnly", WithHead("Exec=#tool\n"), "Exec 키에 프로그램이 없습니다."},
+        RefusalCase{"FieldCodeOfAQuote", WithHead("Exec=tool '5%'\n"), "Exec 키에 알 수 없는 필드 코드가 있습니다."},
         RefusalCase{"UnknownFieldCode", WithHead("Exec=tool %z\n"), "Exec 키에 알 수 없는 필드 코드가 있습니다."},
         RefusalCase{"LonePercentAtTheEnd", WithHead("Exec=tool 5%\n"), "Exec 키에 알 수 없는 필드 코드가 있습니다."},
         RefusalCase{"NoType", "[Desktop Entry]\nName=Tool\nExec=tool\n", "Type 키가 없습니다."},
@@ -178,6 +186,102 @@ TEST(QuoteArgumentTest, TheLaunchersSplittingUndoesIt)
     EXPECT_EQ(QuoteArgument("--opt=1,2:3@x%y"), "--opt=1,2:3@x%y");
     EXPECT_EQ(QuoteArgument("한글"), "한글");
 }
+
+struct ExecCase {
+    const char* name;
+    // The Exec value as the file holds it, string escapes and all.
+    std::string exec;
+    std::vector<std::string> expected;
+    // The other keys of the group; the name is Tool unless they give one.
+    std::string keys = "Name=Tool\n";
+    std::string locale = "";
+    std::string location = "";
+};
+
+class DesktopEntryExecTest : public testing::TestWithParam<ExecCase> {};
+
+// The program and the arguments that the launcher's splitting makes of the parameters are those the desktop passes.
+TEST_P(DesktopEntryExecTest, TheLauncherPassesWhatTheDesktopPasses)
+{
+    const ExecCase& row = GetParam();
+    const std::string text = "[Desktop Entry]\nType=Application\n" + row.keys + "Exec=" + row.exec + "\n";
+    const DesktopEntryResult result = ParseDesktopEntry(text, row.locale, row.location);
+    ASSERT_EQ(result.error, "");
+    std::vector<std::string> arguments{result.entry.program};
+    for (std::string& argument : Platform::Posix::SplitArguments(result.entry.parameters))
+        arguments.push_back(std::move(argument));
+    EXPECT_EQ(arguments, row.expected) << result.entry.parameters;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DesktopEntryExecTest,
+    testing::Values(
+        // Lines that break the rules (single quotes and backslashes belong in double quotes) read as the shell does.
+        ExecCase{"BashDashCInSingleQuotes", "bash -c 'sudo shutdown now'", {"bash", "-c", "sudo shutdown now"}},
+        ExecCase{"OlderWineExport",
+                 R"(wine C:\\\\ProgramData\\\\Microsoft\\\\Windows\\\\Start\\ Menu\\\\Programs\\\\Foo\\\\Foo.lnk)",
+                 {"wine", R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Foo\Foo.lnk)"}},
+        ExecCase{"WineExport",
+                 R"(env WINEPREFIX="/home/u/.wine" wine C:\\\\windows\\\\command\\\\start.exe /Unix )"
+                 "/home/u/.wine/dosdevices/c:/users/Public/Desktop/Foo.lnk",
+                 {"env", "WINEPREFIX=/home/u/.wine", "wine", R"(C:\windows\command\start.exe)", "/Unix",
+                  "/home/u/.wine/dosdevices/c:/users/Public/Desktop/Foo.lnk"}},
+        ExecCase{"SingleQuotedProgram", "'/opt/My App/app' --flag", {"/opt/My App/app", "--flag"}},
+        ExecCase{"QuotesJoinInOneWord", R"(tool 'it'\\''s' --x="a b"'c d')", {"tool", "it's", "--x=a bc d"}},
+        ExecCase{"BackslashesOutsideAndInsideQuotes",
+                 R"(tool "C:\\Temp" 'a\\\\b' a\\ b \$HOME)",
+                 {"tool", R"(C:\Temp)", R"(a\\b)", "a b", "$HOME"}},
+        ExecCase{"Newlines", R"(tool a\nb c\\\nd "e\\\nf" g\n#h "i\nj)", {"tool", "a", "b", "cd", "e\nf", "g", "j"}},
+        ExecCase{"CommentAfterASpace", R"(tool --flag #comment "text)", {"tool", "--flag"}},
+        ExecCase{"HashInsideAWordOrQuoted", R"(tool a#b "#q" '#s')", {"tool", "a#b", "#q", "#s"}},
+        ExecCase{"ShellSyntaxIsPassedLiterally",
+                 R"x(tool $(reboot) ; ls | x > y & ~ *.txt "\\$(id)" "`id`")x",
+                 {"tool", "$(reboot)", ";", "ls", "|", "x", ">", "y", "&", "~", "*.txt", "$(id)", "`id`"}},
+        // Conforming lines.
+        ExecCase{"ConformingQuoting",
+                 R"("/opt/my tool/run" "two words" "say \"hi\"" "cost \\$5" "a\\\\b" "tick\\`" "it's")",
+                 {"/opt/my tool/run", "two words", R"(say "hi")", "cost $5", R"(a\b)", "tick`", "it's"}},
+        ExecCase{"EmptyArguments", R"(tool "" '' x)", {"tool", "", "", "x"}},
+        ExecCase{"BlanksAndNonAscii", "도구\\t -a\\s\\s\"한글 이름\"", {"도구", "-a", "한글 이름"}},
+        ExecCase{"PercentSigns", R"(tool 100%% "50%% off" '%%' 5\\%%)", {"tool", "100%", "50% off", "%", "5%"}},
+        // Field codes.
+        ExecCase{"FilesAndUrlsAndDeprecatedCodesGiveNothing",
+                 "tool --new %U %f %F %u %d %D %n %N %v %m last",
+                 {"tool", "--new", "last"}},
+        ExecCase{
+            "QuotedFieldCodeIsTheBareCode", R"(/usr/bin/vsls-launcher "%u" --x)", {"/usr/bin/vsls-launcher", "--x"}},
+        ExecCase{"FieldCodeInAQuotedCommand",
+                 R"(sh -c "tool %f" bash -c 'exec tool %U')",
+                 {"sh", "-c", "tool ", "bash", "-c", "exec tool "}},
+        ExecCase{"TranslatedName",
+                 "konversation -qwindowtitle %c",
+                 {"konversation", "-qwindowtitle", "콘버세이션 채팅"},
+                 "Name=Konversation\nName[ko]=콘버세이션 채팅\n",
+                 "ko_KR.UTF-8"},
+        ExecCase{"QuotedNameIsOneArgument",
+                 R"(tool "%c" "--title=%c" x%cy)",
+                 {"tool", "My Tool", "--title=My Tool", "xMy Tooly"},
+                 "Name=My Tool\n"},
+        ExecCase{"EmptyName", "tool %c x", {"tool", "", "x"}, "Name=\n"},
+        ExecCase{"IconAsTwoArguments",
+                 "kate %i -b %U",
+                 {"kate", "--icon", "/usr/share/icons/my kate.png", "-b"},
+                 "Name=Kate\nIcon=/usr/share/icons/my\\skate.png\n"},
+        ExecCase{"TranslatedIcon", "tool %i", {"tool", "--icon", "도구"}, "Name=T\nIcon=tool\nIcon[ko]=도구\n", "ko"},
+        ExecCase{"IconJoinsTheWordsAround",
+                 "tool --icon=%i. \"%i\"",
+                 {"tool", "--icon=--icon", "ic.", "--icon", "ic"},
+                 "Name=T\nIcon=ic\n"},
+        ExecCase{"NoIconKey", "tool %i -x", {"tool", "-x"}},
+        ExecCase{"EmptyIconKey", "tool %i -x", {"tool", "-x"}, "Name=T\nIcon=\n"},
+        ExecCase{"Location",
+                 "tool --entry %k",
+                 {"tool", "--entry", "/home/u/My Entries/tool.desktop"},
+                 "Name=T\n",
+                 "",
+                 "/home/u/My Entries/tool.desktop"},
+        ExecCase{"NoLocation", "tool --entry %k", {"tool", "--entry"}}),
+    [](const testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
 
 class TempFolder {
 public:
@@ -278,6 +382,22 @@ TEST(ReadDesktopEntryTest, TakesTheUsersLanguageAndFindsTheProgramOnThePath)
     const std::string link =
         folder.Write("link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=quillrun-drop-tool\n");
     EXPECT_EQ(ReadDesktopEntry(link).entry.program, "quillrun-drop-tool");
+}
+
+TEST(ReadDesktopEntryTest, TheEntrysLocationIsItsFilesAbsolutePath)
+{
+    TempFolder folder;
+    const std::string entry = folder.Write("my entry.desktop", WithHead("Exec=/bin/tool --entry %k\n"));
+    const std::string relative = fs::path(entry).lexically_relative(fs::current_path()).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative.front(), '/');
+
+    for (const std::string& path : {entry, relative}) {
+        const DesktopEntryResult read = ReadDesktopEntry(path);
+        ASSERT_EQ(read.error, "") << path;
+        EXPECT_EQ(Platform::Posix::SplitArguments(read.entry.parameters), (std::vector<std::string>{"--entry", entry}))
+            << path;
+    }
 }
 
 TEST(ReadDesktopEntryTest, RefusesFilesOverTheBoundAndUnreadableOnes)

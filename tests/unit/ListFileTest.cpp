@@ -18,6 +18,7 @@
 #endif
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -109,6 +110,62 @@ TEST_F(ListFileTest, ListInAFolderNamedOutsideCp949IsSavedAndLoaded)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Path, file);
     EXPECT_EQ(entries[0].Name, "웃음");
+}
+
+// A save that copies the lines of entries alike at both ends from an earlier save writes what a save from nothing
+// writes, and tells where each entry's line starts; ends that the lists cannot have are not copied.
+TEST_F(ListFileTest, SaveCopyingAnEarlierSavesLinesWritesWhatAFullSaveWrites)
+{
+    using Entries = std::vector<Config::ListFileEntry>;
+    const Config::ListFileEntry a{"/bin/a", "/bin/", "가 & a", "-x \"y\""};
+    const Config::ListFileEntry b{"C:\\b.exe", "C:\\", "b", "<b>"};
+    const Config::ListFileEntry c{"/c", "", "😀 c", ""};
+    const Config::ListFileEntry d{"", "", "", ""};
+    struct Case {
+        const char* what;
+        Entries earlier;
+        Entries now;
+        size_t front;
+        size_t back;
+    };
+    const Case cases[] = {
+        {"added inside", {a, b, d}, {a, b, c, d}, 2, 1},
+        {"added at the front", {b, c}, {a, b, c}, 0, 2},
+        {"added at the end", {a, b}, {a, b, c}, 2, 0},
+        {"removed", {a, b, c}, {a, c}, 1, 1},
+        {"changed", {a, b, c}, {a, d, c}, 1, 1},
+        {"the same", {a, b, c}, {a, b, c}, 3, 0},
+        {"emptied", {a, b}, {}, 0, 0},
+        {"from none", {}, {a, b}, 0, 0},
+        {"ends longer than the list", {a, b}, {a}, 2, 1},
+    };
+    const auto lineOf = [this](const Config::ListFileEntry& entry) {
+        EXPECT_TRUE(Save(m_dir / "one.xml", {entry}));
+        const std::string bytes = ReadBytes(m_dir / "one.xml");
+        return bytes.substr(std::strlen(kHead), bytes.size() - std::strlen(kHead) - std::strlen(kTail));
+    };
+    const fs::path file = m_dir / "list.xml";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Config::WrittenListFile earlier;
+        ASSERT_TRUE(
+            Config::SaveListFile(file.string(), Config::ListEntriesOf(std::span(test.earlier)), {}, {}, earlier));
+        EXPECT_EQ(earlier.bytes, ReadBytes(file));
+        ASSERT_EQ(earlier.lineStarts.size(), test.earlier.size() + 1);
+        Config::WrittenListFile written;
+        ASSERT_TRUE(Config::SaveListFile(file.string(), Config::ListEntriesOf(std::span(test.now)), {},
+                                         {&earlier, test.front, test.back}, written));
+        ASSERT_TRUE(Save(m_dir / "full.xml", test.now));
+        EXPECT_EQ(ReadBytes(file), ReadBytes(m_dir / "full.xml"));
+        EXPECT_EQ(written.bytes, ReadBytes(file));
+        ASSERT_EQ(written.lineStarts.size(), test.now.size() + 1);
+        EXPECT_EQ(written.lineStarts.front(), std::strlen(kHead));
+        EXPECT_EQ(written.lineStarts.back(), written.bytes.size() - std::strlen(kTail));
+        for (size_t i = 0; i < test.now.size(); ++i)
+            EXPECT_EQ(written.bytes.substr(written.lineStarts[i], written.lineStarts[i + 1] - written.lineStarts[i]),
+                      lineOf(test.now[i]))
+                << "entry " << i;
+    }
 }
 
 TEST_F(ListFileTest, EmptyListIsThreeLines)

@@ -60,11 +60,14 @@ TEST(LogCall, OverlongTextsAreCutToTheBuffer)
     EXPECT_EQ(text.output, std::string(Vorn::CVariantArgumentString::kBufferSize - 2, 'b'));
 }
 
-// Runs the log child in the test's folder and gives its exit status.
+// Runs the log child in a folder of its own below the test's and gives its exit status. This process logs too, and
+// its writer may put a line of an earlier test into the test's folder: what the child wrote is kept apart from it.
+constexpr const char* kChildFolder = "child";
 #ifdef _WIN32
 // The child is built beside this program.
 int RunLogChild(const std::string& count, const std::string& level)
 {
+    std::filesystem::create_directories(kChildFolder);
     wchar_t self[32768];
     const DWORD length = GetModuleFileNameW(nullptr, self, sizeof self / sizeof self[0]);
     const std::filesystem::path program =
@@ -74,8 +77,9 @@ int RunLogChild(const std::string& count, const std::string& level)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &child))
+    const std::wstring folder = std::filesystem::absolute(kChildFolder).wstring();
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &child))
         return -1;
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD status = 0;
@@ -87,11 +91,17 @@ int RunLogChild(const std::string& count, const std::string& level)
 #else
 int RunLogChild(const std::string& count, const std::string& level)
 {
+    std::filesystem::create_directories(kChildFolder);
     const std::string program = QUILLRUN_LOG_CHILD;
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(count.c_str()),
                             const_cast<char*>(level.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, kChildFolder);
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     waitpid(child, &status, 0);
@@ -120,9 +130,9 @@ TEST_F(LogCallProcessTest, EverythingLoggedBeforeReturningFromMainIsWritten)
     constexpr int kMessages = 300;
     const std::string before = Today();
     ASSERT_EQ(RunLogChild(std::to_string(kMessages), "3"), 0);
-    std::string file = "Log/quillrun_log_child_" + before + ".err";
+    std::string file = "child/Log/quillrun_log_child_" + before + ".err";
     if (!std::filesystem::exists(file))
-        file = "Log/quillrun_log_child_" + Today() + ".err"; // the run crossed midnight
+        file = "child/Log/quillrun_log_child_" + Today() + ".err"; // the run crossed midnight
     const std::vector<std::string> lines = Lines(file);
     ASSERT_EQ(lines.size(), static_cast<size_t>(kMessages));
     for (int i = 0; i < kMessages; ++i) {
@@ -138,9 +148,9 @@ TEST_F(LogCallProcessTest, AMenuItemThatCannotBeAppendedIsLogged)
 {
     const std::string before = Today();
     ASSERT_EQ(RunLogChild("popup", ""), 0);
-    std::string file = "Log/quillrun_log_child_" + before + ".err";
+    std::string file = "child/Log/quillrun_log_child_" + before + ".err";
     if (!std::filesystem::exists(file))
-        file = "Log/quillrun_log_child_" + Today() + ".err";
+        file = "child/Log/quillrun_log_child_" + Today() + ".err";
     const std::vector<std::string> lines = Lines(file);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(12), "\tVorn::CPopup::Add Error. [1524, &Exit]");
@@ -175,25 +185,26 @@ TEST_F(LogCallProcessTest, ADumpMovedToTheLogFolderIsNamedInTheLog)
 TEST_F(LogCallProcessTest, ARunWithoutLogCallsCreatesNothing)
 {
     ASSERT_EQ(RunLogChild("0", "3"), 0);
-    EXPECT_FALSE(std::filesystem::exists("Log"));
+    EXPECT_FALSE(std::filesystem::exists("child/Log"));
 }
 
 TEST_F(LogCallProcessTest, DisabledAndUnknownLevelsWriteNothingButStartTheLibrary)
 {
     for (const char* level : {"0", "5"}) {
         ASSERT_EQ(RunLogChild("3", level), 0);
-        EXPECT_TRUE(std::filesystem::is_directory("Log")) << level;
-        EXPECT_THAT(Files("Log"), IsEmpty()) << level;
+        EXPECT_TRUE(std::filesystem::is_directory("child/Log")) << level;
+        EXPECT_THAT(Files("child/Log"), IsEmpty()) << level;
     }
 }
 
 TEST_F(LogCallProcessTest, TheConfiguredFolderIsCreatedOnTheFirstCall)
 {
-    std::filesystem::create_directory("CFG");
-    std::ofstream("CFG/LogConfig.xml") << "<LogConfig><Log Path=\"" << Native("deep/er/logs") << "\"/></LogConfig>";
+    std::filesystem::create_directories("child/CFG");
+    std::ofstream("child/CFG/LogConfig.xml")
+        << "<LogConfig><Log Path=\"" << Native("deep/er/logs") << "\"/></LogConfig>";
     ASSERT_EQ(RunLogChild("1", "3"), 0);
-    EXPECT_EQ(Files("deep/er/logs").size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists("Log"));
+    EXPECT_EQ(Files("child/deep/er/logs").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("child/Log"));
 }
 
 } // namespace

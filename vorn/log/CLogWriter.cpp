@@ -14,7 +14,9 @@ CLogWriter::CLogWriter()
 {
     const std::string folder = ReadLogConfig();
     EnsureDirectory(folder);
-    m_folder = folder;
+    // Taken whole now: the worker writes whenever lines come, and the working folder may be elsewhere then (a file
+    // dialog browses while it is open).
+    m_folder = AbsolutePath(folder);
     Start();
 }
 
