@@ -86,6 +86,15 @@ public:
     WriteLock& operator=(const WriteLock&) = delete;
 };
 
+// Keeps folder, with a separator after it, for the dumps to come; nullptr keeps none.
+void KeepFolder(const char* folder, std::atomic<bool>& kept, char (&buffer)[kMaxPath])
+{
+    WriteLock lock;
+    kept.store(folder != nullptr);
+    if (folder)
+        _private::CopyFolderWithSeparator(folder, buffer, sizeof buffer);
+}
+
 // Sequential output to the dump file through a staging buffer; after the first failure it only keeps the error.
 class DumpOutput {
 public:
@@ -509,20 +518,12 @@ void CMiniDumper::PrepareForFaults() noexcept
 
 void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
 {
-    WriteLock lock;
-    s_useDumpFolderForTesting.store(folder != nullptr);
-    if (!folder)
-        return;
-    _private::CopyFolderWithSeparator(folder, s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
+    KeepFolder(folder, s_useDumpFolderForTesting, s_dumpFolderForTesting);
 }
 
 void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
 {
-    WriteLock lock;
-    s_useFallbackFolder.store(folder != nullptr);
-    if (!folder)
-        return;
-    _private::CopyFolderWithSeparator(folder, s_fallbackFolder, sizeof s_fallbackFolder);
+    KeepFolder(folder, s_useFallbackFolder, s_fallbackFolder);
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept

@@ -57,6 +57,15 @@ public:
     WriteLock& operator=(const WriteLock&) = delete;
 };
 
+// Keeps folder, with a separator after it, for the dumps to come; nullptr keeps none.
+void KeepFolder(const char* folder, std::atomic<bool>& kept, char (&buffer)[kMaxPath])
+{
+    WriteLock lock;
+    kept.store(folder != nullptr);
+    if (folder)
+        _private::CopyFolderWithSeparator(folder, buffer, sizeof buffer);
+}
+
 // The executable's path, at most 260 characters as the system's calls give it; false when it cannot be read.
 bool ReadModulePath(wchar_t (&path)[kMaxPath])
 {
@@ -133,20 +142,12 @@ void CMiniDumper::PrepareForFaults() noexcept
 
 void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
 {
-    WriteLock lock;
-    s_useDumpFolderForTesting.store(folder != nullptr);
-    if (!folder)
-        return;
-    _private::CopyFolderWithSeparator(folder, s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
+    KeepFolder(folder, s_useDumpFolderForTesting, s_dumpFolderForTesting);
 }
 
 void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
 {
-    WriteLock lock;
-    s_useFallbackFolder.store(folder != nullptr);
-    if (!folder)
-        return;
-    _private::CopyFolderWithSeparator(folder, s_fallbackFolder, sizeof s_fallbackFolder);
+    KeepFolder(folder, s_useFallbackFolder, s_fallbackFolder);
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept
