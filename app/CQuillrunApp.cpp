@@ -6,7 +6,9 @@
 #include "app/CQuickWindow.h"
 #include "app/CQuillrunDlg.h"
 #include "config/Settings.h"
+#include "vorn/CMiniDumper.h"
 #include "vorn/Path.h"
+#include "vorn/log/Log.h"
 
 #include <functional>
 #include <utility>
@@ -49,9 +51,23 @@ void ShowMainDialog(CQuillrunDlg& dialog)
     (void)window->SetForegroundWindow();
 }
 
+void LogRelocatedDump(const char* path)
+{
+    Vorn::CLogError().Format("CMiniDumper::WriteDump DumpFile '%s' Written In The Log Folder: None Could Be Made "
+                             "Beside The Executable",
+                             path);
+}
+
 } // namespace
 
-bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances, const std::optional<std::string>& findText)
+void KeepCrashDumpsInTheLogFolder()
+{
+    Vorn::CMiniDumper::SetFallbackFolder(Vorn::AbsolutePath("Log").c_str());
+    Vorn::SetRelocatedDumpHandler(LogRelocatedDump);
+}
+
+bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances, const std::optional<std::string>& findText,
+                           bool quiet)
 {
     const bool alreadyRunning = instances.CreateMutex(kMutexName);
     instances.ReleaseMutex();
@@ -61,6 +77,8 @@ bool HandOverToRunningCopy(Platform::IInstanceRegistry& instances, const std::op
     auto running = instances.FindWindow(kDialogClass, kMainWindowTitle);
     if (!running)
         return false;
+    if (quiet)
+        return true;
     if (findText && running->OpenQuickWindow(*findText))
         return true;
     if (running->IsIconic())
@@ -86,7 +104,7 @@ bool CQuillrunApp::InitInstance()
     return false;
 }
 
-void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
+void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText, bool hidden)
 {
     std::unique_ptr<CHotkeyBinding> hotkey;
     CQuickWindow* quickWindow = nullptr;
@@ -120,6 +138,8 @@ void CQuillrunApp::RunMainDialog(const std::optional<std::string>& findText)
     quickWindow = &quick;
     if (findText && quick.HasWindow())
         dialog.StartInTray([&quick, text = *findText] { quick.Open(text); });
+    else if (hidden)
+        dialog.StartInTray();
     dialog.DoModal();
     dialog.SetListFileWatch(nullptr);
     hotkey.reset();

@@ -4,6 +4,7 @@
 #include "app/CAboutDlg.h"
 #include "app/DesktopEntry.h"
 #include "app/DroppedItem.h"
+#include "app/Installation.h"
 #include "app/NameOrder.h"
 #include "app/Resources.h"
 #include "app/ShortcutList.h"
@@ -26,6 +27,7 @@
 
 static_assert(Config::kMaxListEntries == 150000, "kMsgListFull names the cap");
 static_assert(Config::kMaxListFileSize == 32u << 20, "kMsgListFileTooLarge names the cap");
+static_assert(kExitCommand == Vorn::CPopup::kFirstCommand, "Exit is the tray menu's first item");
 
 namespace {
 
@@ -158,14 +160,15 @@ bool CQuillrunDlg::OnInitDialog()
     window.SetIcon(m_icon, false);
     window.DragAcceptFiles(true);
     LoadSetting();
-    // In the tray from the first, or only hidden where there is none (a later start brings it back, as from the
-    // tray); what follows runs once the dialog's run has begun.
-    if (m_startedInTray) {
-        if (window.IsNotificationAreaAvailable())
-            MinimizeToTray();
-        else
+    // In the tray from the first. Where there is none, minimised, or only hidden when another window shows instead
+    // (a later start brings it back, as from the tray); what follows runs once the dialog's run has begun.
+    if (m_startInTray) {
+        if (m_startedInTray && !window.IsNotificationAreaAvailable())
             window.ShowWindow(Platform::kSwHide);
-        window.PostMessage(WM_STARTINTRAY, 0, 0);
+        else
+            MinimizeToTray();
+        if (m_startedInTray)
+            window.PostMessage(WM_STARTINTRAY, 0, 0);
     }
     return true;
 }
@@ -727,6 +730,9 @@ bool CQuillrunDlg::MayEnd()
     // With a list file, every change is on disk already.
     if (!m_currentListPath.empty() || m_entries.empty())
         return true;
+    if (m_askingToEnd)
+        return false;
+    m_askingToEnd = true;
     // The question and the save dialog belong to the window; over a hidden one, some desktops would show them as
     // windows of their own. Bring it out of the tray while they are asked, and back if the program stays.
     const bool wasInTray = m_inTray != 0;
@@ -743,6 +749,7 @@ bool CQuillrunDlg::MayEnd()
     case Platform::Answer::Cancel:
         break;
     }
+    m_askingToEnd = false;
     if (!mayEnd && wasInTray)
         MinimizeToTray();
     return mayEnd;

@@ -131,10 +131,16 @@ public:
     void ShowTrayBalloon(std::string_view text);
 
     // For the quick window beside the dialog: `changed` runs after each change of the list; the dialog shows the
-    // entry at `position`, selected; and a start that begins hidden in the tray, then runs `started`.
+    // entry at `position`, selected.
     void SetListChangedHandler(std::function<void()> changed) { m_listChanged = std::move(changed); }
     void ShowEntryInList(size_t position);
-    void StartInTray(std::function<void()> started) { m_startedInTray = std::move(started); }
+    // A start that begins hidden in the tray. Where there is none, the window is minimised; with `started`, which
+    // runs once the dialog's run has begun (the quick window showing in its place), it is only hidden instead.
+    void StartInTray(std::function<void()> started = {})
+    {
+        m_startInTray = true;
+        m_startedInTray = std::move(started);
+    }
 
     // The watch of the current list file (none: not watched); it is pointed at each list loaded or saved.
     void SetListFileWatch(IListFileWatch* watch);
@@ -230,7 +236,10 @@ private:
     int32_t m_inTray = 0;
     std::string m_pendingBalloon;
     std::function<void()> m_listChanged;
+    bool m_startInTray = false;
     std::function<void()> m_startedInTray;
+    // While the user is asked whether to save before the program ends: a second request to end waits for that answer.
+    bool m_askingToEnd = false;
     Vorn::CPopup m_popup;
     CUsage* m_usage = nullptr;
     CListStore m_listStore;

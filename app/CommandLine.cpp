@@ -29,6 +29,8 @@ constexpr std::string_view kHelpBody =
        "\n"
        "      --desktop    work in $XDG_DATA_HOME/quillrun (~/.local/share/quillrun), made when missing,\n"
        "                   as a start from the desktop entry does; otherwise the current folder is used\n"
+       "      --hidden     start with the window hidden in the tray, as a start at sign-in does; a later\n"
+       "                   start brings it back\n"
        "      --run NAME   start the entry named NAME as the window's run button would, and end; an exact\n"
        "                   name first, else the one name that matches without regard to case\n"
        "      --list       print the names of the list, one a line, in the window's order\n"
@@ -124,6 +126,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         }
         if (name == "--desktop") {
             line.desktopStart = true;
+        } else if (name == "--hidden") {
+            line.hiddenStart = true;
         } else if (name == kOptionRun || name == "--list" || name == kOptionMatch) {
             if (line.action != CommandLine::Action::Dialog)
                 return UsageError(kOneAction);
@@ -155,6 +159,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
     }
     if (fileGiven && (line.action == CommandLine::Action::Dialog || line.action == CommandLine::Action::Find))
         return UsageError(N_("--file goes with --run, --list, --match, --history or --restore"));
+    if (line.hiddenStart && line.action != CommandLine::Action::Dialog && line.action != CommandLine::Action::Find)
+        return UsageError(N_("--hidden goes with a start of the window or --find"));
     return line;
 }
 
@@ -162,7 +168,7 @@ std::string HelpText(std::string_view programName)
 {
     std::string text;
     for (const char* usage :
-         {" [--desktop]\n", " [--desktop] --find [TEXT]\n", " [--desktop] [--file LIST] --run NAME\n",
+         {" [--desktop] [--hidden]\n", " [--desktop] --find [TEXT]\n", " [--desktop] [--file LIST] --run NAME\n",
           " [--desktop] [--file LIST] --list\n", " [--desktop] [--file LIST] --match TEXT\n",
           " [--desktop] [--file LIST] --history\n", " [--desktop] [--file LIST] --restore N\n"})
         text.append(Tr(text.empty() ? N_("Usage: ") : N_("  or:  "))).append(programName).append(usage);

@@ -2,6 +2,8 @@
 // The program's command line: what a start is asked to do, read GNU-style, and the texts of --help and --version.
 #pragma once
 
+#include "app/Texts.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -24,6 +26,8 @@ struct CommandLine {
     Action action = Action::Dialog;
     // --desktop: started from the desktop entry, so the program works in a folder of its own.
     bool desktopStart = false;
+    // --hidden: the window starts hidden in the tray (minimised where there is none), as a start at sign-in does.
+    bool hiddenStart = false;
     std::string runName;      // --run
     std::string matchText;    // --match
     size_t restoreNumber = 0; // --restore, from 1
@@ -32,6 +36,9 @@ struct CommandLine {
     std::string findText; // --find: the quick window's text; may be empty
     std::string error;    // for UsageError, one line without the program's name
 };
+
+// Shown, above the reason, when the folder of --desktop cannot be made or entered.
+inline constexpr std::string_view kMsgDesktopFolderUnusable = N_("작업 폴더를 만들 수 없어 현재 폴더에서 실행합니다.");
 
 // The exit status of a usage error, as GNU programs give it.
 inline constexpr int kUsageErrorStatus = 2;

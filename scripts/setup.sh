@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev lldb
   clang libclang-rt-14-dev clang-format
   librsvg2-bin desktop-file-utils appstream lintian xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick trayer fonts-nanum libx11-dev dbus-daemon
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 locales dpkg-dev time
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 locales dpkg-dev time nsis unzip
   libxcb1-dev openbox qt6-wayland sway waybar wtype grim dbus-user-session systemd
   xdg-desktop-portal python3-dbus python3-gi fzf
   at-spi2-core python3-pyatspi bindfs

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries (app/, config/, vorn/) and their unit tests for 64-bit Windows with mingw-w64 into
-# build-win/ and runs the tests under Wine, in a Wine prefix of their own made afresh for each run. Extra CMake
-# arguments pass through. Needs what scripts/setup.sh installs and fetches (TinyXML's sources among them).
+# build-win/, makes the installer and the zip from that build (cpack), and runs the tests under Wine, in a Wine prefix
+# of their own made afresh for each run. Extra CMake arguments pass through. Needs what scripts/setup.sh installs and
+# fetches (TinyXML's sources among them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-win
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-for tool in "$wine" "$wineserver" x86_64-w64-mingw32-g++-posix; do
+for tool in "$wine" "$wineserver" x86_64-w64-mingw32-g++-posix makensis; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 locale -a 2>/dev/null | grep -qix 'ko_KR.utf8' || { echo "FAIL: no ko_KR.UTF-8 locale: run scripts/setup.sh" >&2; exit 1; }
@@ -21,6 +22,8 @@ werror=OFF
 cmake -S . -B "$build" -G Ninja --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug -DQUILLRUN_WERROR=$werror \
   -DQUILLRUN_TINYXML_SOURCE_DIR="$tinyxml" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" "$@" >/dev/null
 cmake --build "$build" -j 2
+# The installer and the zip, from this build; the installer's end-to-end test installs them.
+(cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)
 
 # Wine takes the ANSI code page from the locale: 949 under a Korean one.
 export LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8

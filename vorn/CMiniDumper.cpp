@@ -4,6 +4,7 @@
 #include "vorn/detail/DumpPath.h"
 #include "vorn/detail/Minidump.h"
 #include "vorn/detail/ProcessMaps.h"
+#include "vorn/detail/RelocatedDump.h"
 #include "vorn/detail/SignalSafe.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #if defined(__x86_64__)
@@ -65,6 +67,8 @@ std::atomic<long> s_utcOffsetSeconds{0};
 
 char s_dumpFolderForTesting[kMaxPath];
 std::atomic<bool> s_useDumpFolderForTesting{false};
+char s_fallbackFolder[kMaxPath];
+std::atomic<bool> s_useFallbackFolder{false};
 std::atomic<FatalMessageHandler> s_fatalMessageHandler{nullptr};
 
 // A spin lock: a mutex may not be taken in a signal handler. The wait sleeps, as a dump takes a while.
@@ -81,6 +85,15 @@ public:
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 };
+
+// Keeps folder, with a separator after it, for the dumps to come; nullptr keeps none.
+void KeepFolder(const char* folder, std::atomic<bool>& kept, char (&buffer)[kMaxPath])
+{
+    WriteLock lock;
+    kept.store(folder != nullptr);
+    if (folder)
+        _private::CopyFolderWithSeparator(folder, buffer, sizeof buffer);
+}
 
 // Sequential output to the dump file through a staging buffer; after the first failure it only keeps the error.
 class DumpOutput {
@@ -496,6 +509,7 @@ const MinidumpUserStreams* CMiniDumper::GetUserStreams()
 void CMiniDumper::PrepareForFaults() noexcept
 {
     std::call_once(s_systemPrepared, PrepareSystemInfo);
+    _private::ResetRelocatedDump();
     const time_t now = time(nullptr);
     tm local{};
     if (localtime_r(&now, &local))
@@ -504,14 +518,12 @@ void CMiniDumper::PrepareForFaults() noexcept
 
 void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
 {
-    WriteLock lock;
-    s_useDumpFolderForTesting.store(folder != nullptr);
-    if (!folder)
-        return;
-    BoundedText text(s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
-    text.Append(folder);
-    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '/')
-        text.Append("/");
+    KeepFolder(folder, s_useDumpFolderForTesting, s_dumpFolderForTesting);
+}
+
+void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
+{
+    KeepFolder(folder, s_useFallbackFolder, s_fallbackFolder);
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept
@@ -542,13 +554,24 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
     const pid_t threadId = _private::RawGetTid();
     const _private::LocalTime time =
         _private::ToLocalTime(now.tv_sec, now.tv_nsec, s_utcOffsetSeconds.load(std::memory_order_relaxed));
-    if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
-                                  time))
-        ReportFailure("Create", ENAMETOOLONG);
-
     // Always a new file, the user's alone: whatever is at the name already, a symbolic link included, is left as
     // it is.
-    const int fd = _private::RawOpen(m_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const auto create = [&](const char* in) {
+        if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, in, _private::FileNameOf(executablePath), threadId,
+                                      time)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        return _private::RawOpen(m_dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    };
+    int fd = create(folder);
+    bool relocated = false;
+    if (fd < 0 && s_useFallbackFolder.load()) {
+        // A folder that is there already is taken as it is; the file itself is never one written through a link.
+        ::mkdir(s_fallbackFolder, 0700);
+        fd = create(s_fallbackFolder);
+        relocated = fd >= 0;
+    }
     if (fd < 0)
         ReportFailure("Create", errno);
     DumpOutput output(fd);
@@ -559,6 +582,8 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
         error = errno;
     if (error != 0)
         ReportFailure("Save", error);
+    if (relocated)
+        _private::KeepRelocatedDump(m_dumpPath);
     return kExceptionExecuteHandler;
 }
 

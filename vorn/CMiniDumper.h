@@ -53,6 +53,12 @@ struct MinidumpUserStreams {
 using FatalMessageHandler = void (*)(const char* text);
 void SetFatalMessageHandler(FatalMessageHandler handler);
 
+// Called with the dump's path when a dump went to the fallback folder (CMiniDumper::SetFallbackFolder) because the
+// executable's folder took none. It runs on the faulted thread once the crash guard is back at its start, outside
+// the fault's handler, so it may log; nothing calls it for a dump written beside the executable.
+using RelocatedDumpHandler = void (*)(const char* path);
+void SetRelocatedDumpHandler(RelocatedDumpHandler handler);
+
 class CMiniDumper {
 public:
     CMiniDumper(const CMiniDumper&) = delete;
@@ -75,6 +81,14 @@ public:
 
     // Puts dumps into folder instead of the executable's folder; nullptr goes back to that folder.
     static void SetDumpFolderForTesting(const char* folder) noexcept;
+
+    // Where a dump goes that cannot be made in the executable's folder (an installed program's folder is not the
+    // user's to write): `folder`, made when missing, closed to others; nullptr: nowhere else (the default).
+    static void SetFallbackFolder(const char* folder) noexcept;
+
+    // Hands the path of the last dump this thread wrote into the fallback folder, if any since the last call, to the
+    // relocated-dump handler. The crash guard calls it once it has recovered from a fault.
+    static void ReportRelocatedDump() noexcept;
 
 protected:
     CMiniDumper() = default;

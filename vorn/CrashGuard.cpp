@@ -159,13 +159,19 @@ private:
 bool RunGuarded(void (*body)(void*), void* argument) noexcept
 {
     Guard guard;
+    bool returned = false;
     // An inner guard finds the handlers and the alternate stack of the outer one in place.
-    if (Guard* const outer = t_guard)
-        return RunInside(guard, outer, body, argument);
-    CMiniDumper::PrepareForFaults();
-    std::call_once(s_handlersInstalled, InstallHandlers);
-    const AlternateStack alternateStack;
-    return RunInside(guard, nullptr, body, argument);
+    if (Guard* const outer = t_guard) {
+        returned = RunInside(guard, outer, body, argument);
+    } else {
+        CMiniDumper::PrepareForFaults();
+        std::call_once(s_handlersInstalled, InstallHandlers);
+        const AlternateStack alternateStack;
+        returned = RunInside(guard, nullptr, body, argument);
+    }
+    if (!returned)
+        CMiniDumper::ReportRelocatedDump();
+    return returned;
 }
 
 } // namespace Vorn

@@ -12,7 +12,8 @@ namespace Vorn {
 // normal crash, or an earlier handler); so does a signal sent with kill, or on Windows an exception raised by the
 // program itself. On Windows a fault that an exception handler of the body's own frames takes (IsBadReadPtr's probe,
 // a filter that commits memory on demand) is not the guard's either, and the body goes on; a stack overflow is
-// always the guard's.
+// always the guard's. Before it gives false for a fault, a dump that went to the fallback folder is reported
+// (CMiniDumper::ReportRelocatedDump).
 bool RunGuarded(void (*body)(void*), void* argument) noexcept;
 
 } // namespace Vorn

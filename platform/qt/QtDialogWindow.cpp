@@ -658,8 +658,8 @@ int QtDialogWindow::RunModal()
             if (first != m_controls.end())
                 first->widget->setFocus(Qt::OtherFocusReason);
         }
-        // A dialog that hid itself while it initialised (a start into the tray) stays hidden.
-        if (!(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()))
+        // A dialog that hid or minimised itself while it initialised (a start into the tray) stays so.
+        if (!(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()) && !isMinimized())
             ShowWindow(kSwShowNormal);
 
         // Not QDialog::exec(): hiding the window would end that loop, and a dialog may hide and live on.

@@ -52,8 +52,10 @@ int main(int argc, char* argv[])
     std::string warning;
     if (line.desktopStart) {
         if (const auto entered = Platform::Posix::EnterOwnFolder(Platform::Posix::DesktopFolder()); !entered)
-            warning = std::string(Tr("작업 폴더를 만들 수 없어 현재 폴더에서 실행합니다.")) + "\n" + entered.error;
+            warning = std::string(Tr(kMsgDesktopFolderUnusable)) + "\n" + entered.error;
     }
+
+    KeepCrashDumpsInTheLogFolder();
 
     // The list's commands run without a window and never reach a running copy.
     if (line.action == CommandLine::Action::List || line.action == CommandLine::Action::Run ||
@@ -90,7 +92,7 @@ int main(int argc, char* argv[])
     if (line.action == CommandLine::Action::Find)
         findText = line.findText;
     Platform::PosixInstanceRegistry instances;
-    if (HandOverToRunningCopy(instances, findText))
+    if (HandOverToRunningCopy(instances, findText, line.hiddenStart && !findText))
         return 0;
-    return Platform::Detail::RunQtDialog(argc, argv, instances, warning, findText);
+    return Platform::Detail::RunQtDialog(argc, argv, instances, warning, findText, line.hiddenStart);
 }

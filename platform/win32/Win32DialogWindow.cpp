@@ -368,7 +368,7 @@ void Win32DialogWindow::DrawIcon(const Icon& icon, int x, int y)
 
 void Win32DialogWindow::ShowWindow(int showCommand)
 {
-    m_hiddenByProgram = showCommand == SW_HIDE;
+    m_keptFromView = showCommand == SW_HIDE || showCommand == SW_MINIMIZE;
     ::ShowWindow(m_window, showCommand);
 }
 
@@ -498,8 +498,8 @@ int Win32DialogWindow::RunModal()
     if (!m_ended) {
         if (owner)
             EnableWindow(owner, FALSE);
-        // A window the program hid while it initialised (one that starts in the tray) runs hidden.
-        if (!m_hiddenByProgram) {
+        // A window the program hid or minimised while it initialised (one that starts in the tray) runs so.
+        if (!m_keptFromView) {
             ::ShowWindow(m_window, SW_SHOWNORMAL);
             ::SetForegroundWindow(m_window);
             HWND focus = GetFocus();
@@ -531,7 +531,7 @@ int Win32DialogWindow::RunModal()
     const int result = m_ended ? m_result : -1;
     ::ShowWindow(m_window, SW_HIDE);
     m_ended = false;
-    m_hiddenByProgram = false;
+    m_keptFromView = false;
     if (quit && g_modalDepth > 0)
         PostQuitMessage(static_cast<int>(quitCode));
     return result;

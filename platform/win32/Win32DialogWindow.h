@@ -81,7 +81,7 @@ private:
     HDC m_paintContext = nullptr;
     bool m_created = false;
     bool m_ended = false;
-    bool m_hiddenByProgram = false; // the last ShowWindow the program asked for hid the window
+    bool m_keptFromView = false; // the last ShowWindow the program asked for hid or minimised the window
     int m_result = 0;
 };
 

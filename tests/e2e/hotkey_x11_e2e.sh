@@ -21,9 +21,6 @@ shown() { [ -n "$(visible_window "$1")" ]; }
 not_shown() { [ -z "$(visible_window "$1")" ]; }
 running() { ps -o stat= -p "$1" | grep -qv Z; }
 num_lock_is() { xset q | grep -q "Num Lock: *$1"; }
-# The icons embedded in the tray host's panel: its children but the 1x1 one it always keeps.
-tray_icons() { xwininfo -children -id "$panel" | awk '$1 ~ /^0x/ && !/ 1x1\+/ { print $1 }'; }
-icon_count_is() { [ "$(tray_icons | wc -l)" -eq "$1" ]; }
 # A balloon: a mapped window of the program's that is neither its main window nor its icon.
 balloon_window() {
     comm -23 <(xdotool search --onlyvisible --class "^Quillrun\$" 2>/dev/null | sort) \
@@ -34,10 +31,7 @@ balloon_shown() { [ -n "$(balloon_window)" ]; }
 openbox --sm-disable >"$work/openbox.out" 2>&1 &
 track $!
 wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
-trayer --edge top --align right --widthtype request --height 24 &
-track $!
-wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
-panel=$(xdotool search --classname "^panel\$" | head -1)
+start_tray
 
 # Starts a copy in a folder of its own and sends its window to the tray; sets $program.
 start_in_tray() { # folder

@@ -8,6 +8,9 @@
 #   wait_for SECONDS CMD...  runs CMD every 50 ms until it succeeds; false when it never did
 #   track PID                the process is killed when the script ends
 #   visible_window NAME      the id of a visible X window whose name is exactly NAME, or nothing
+#   start_tray               a tray host (trayer) at the screen's top right, tracked; its panel's window in $panel
+#   tray_icons               the icons embedded in that panel, one X window id a line
+#   icon_count_is N          the panel holds N icons
 #   write_record FOLDER LIST the record FOLDER/CFG/Config.dat, naming LIST as the last list loaded
 #   check_recorder WHAT      the recorder wrote $expected to $RECORD_ARGS_OUT (fails through $recorder_fail)
 # With QUILLRUN_E2E_ACCESSIBILITY=1 set before, the display gets a session bus of its own with the accessibility bus
@@ -57,6 +60,15 @@ wait_for() { # seconds, command...
     done
 }
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+start_tray() {
+    trayer --edge top --align right --widthtype request --height 24 &
+    track "$!"
+    wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
+    panel=$(xdotool search --classname "^panel\$" | head -1)
+}
+# The panel's children but the 1x1 one it always keeps.
+tray_icons() { xwininfo -children -id "$panel" | awk '$1 ~ /^0x/ && !/ 1x1\+/ { print $1 }'; }
+icon_count_is() { [ "$(tray_icons | wc -l)" -eq "$1" ]; }
 # The record: the path's length plus one (little-endian), the path and a NUL. A length byte of 10 would be read
 # back as a line end, so such a path is refused here.
 write_record() { # folder list

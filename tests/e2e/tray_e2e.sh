@@ -5,6 +5,7 @@
 # a second start, bring it back and take the icon away; the icon's menu ends the program.
 # Without one: minimising and closing minimise the window (a tiny window manager tells minimised from hidden);
 # a second start restores it.
+# With a tray host, a start with --hidden (at sign-in) keeps the window in the tray until a later start.
 # Usage: tray_e2e.sh tray|no-tray QUILLRUN SEND_DELETE_WINDOW ICONIFY_WM SCREENSHOT_DIR
 set -euo pipefail
 mode=$1 quillrun=$2 send_delete_window=$3 iconify_wm=$4 shots=$5
@@ -134,6 +135,16 @@ if [ "$mode" = tray ]; then
     xdotool key Down Return
     wait_for 10 ended || fail "Exit did not end the program"
     wait_for 10 icon_count_is 0 || fail "an icon stayed after the program ended"
+
+    # A start at sign-in (--hidden) keeps the window in the tray; a later start brings it back.
+    "$quillrun" --hidden &
+    first=$!
+    pids+=("$first")
+    wait_for 20 icon_count_is 1 || fail "a start with --hidden put no icon into the tray"
+    not_shown || fail "a start with --hidden showed the window"
+    second_start
+    wait_for 10 shown || fail "a second start did not bring back the window of a start with --hidden"
+    wait_for 10 icon_count_is 0 || fail "the icon stayed after a second start"
 else
     minimise_by_menu ""
     wait_for 10 wm_state_is Iconic || fail "minimising without a tray host left the window $(wm_state), not minimised"

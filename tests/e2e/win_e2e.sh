@@ -45,17 +45,7 @@ done
 mkdir -p "$shots" "$work/start" "$work/app" "$work/tools dir"
 rm -f "$shots/"*.png
 
-probe() { w 30 "$probe_exe" "$@" | tr -d '\r'; }
-window_visible() { [ "$(probe window 2>/dev/null | awk '$1 == "visible" { print $2 }')" = "${1:-1}" ]; }
-window_hidden() { window_visible 0; }
 ended() { ! ps -o stat= -p "$first" | grep -qv Z; } # gone, or a zombie waiting for this script
-center_of() { probe rect "$1" | awk '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'; }
-click_at() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
-click_control() { click_at $(center_of "$1"); }
-
-# The icons embedded in the tray host's panel: its children but the 1x1 one it always keeps.
-tray_icons() { xwininfo -children -id "$panel" | awk '$1 ~ /^0x/ && !/ 1x1\+/ { print $1 }'; }
-icon_count_is() { [ "$(tray_icons | wc -l)" -eq "$1" ]; }
 click_icon() { # button, repeat
     local icon
     icon=$(tray_icons | head -1)
@@ -83,10 +73,7 @@ second_start() {
 }
 
 started=$SECONDS
-trayer --edge top --align right --widthtype request --height 24 &
-track "$!"
-wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
-panel=$(xdotool search --classname "^panel\$" | head -1)
+start_tray
 
 make_prefix
 echo "prefix ready after $((SECONDS - started)) s"
@@ -178,8 +165,6 @@ xdotool type --delay 30 'one "two words" 3'
 click_control 1012
 xdotool type --delay 30 "recorder"
 click_control 1011
-list_is() { [ "$(probe list 1010)" = "$1" ]; }
-field_is() { probe window | grep -qxF "control $1 $2"; }
 wait_for 10 list_is recorder || fail "Add did not put \"recorder\" into the list (it holds: $(probe list 1010))"
 field_is 1012 "" && field_is 1000 "" || fail "the name and path fields were not cleared after Add"
 read -r left top right bottom < <(probe rect 1010)
@@ -304,8 +289,6 @@ menu_window() {
     done | head -1
 }
 menu_shown() { [ -n "$(menu_window)" ]; }
-question_shown() { probe question >/dev/null 2>&1; }
-question_gone() { ! question_shown; }
 exit_by_menu() { # screenshot name
     click_icon 3 1
     wait_for 10 menu_shown || fail "a right click on the icon opened no menu"

@@ -21,8 +21,6 @@ for file in "$quillrun_exe" "$probe_exe"; do
 done
 mkdir -p "$shots" "$work/start" "$work/app" "$work/shared"
 rm -f "$shots/"*.png
-probe() { w 30 "$probe_exe" "$@" | tr -d '\r'; }
-window_visible() { [ "$(probe window 2>/dev/null | awk '$1 == "visible" { print $2 }')" = 1 ]; }
 shown_sorted() { probe list 1010 2>/dev/null | sort; }
 sorted() { printf '%s\n' "$@" | sort; }
 

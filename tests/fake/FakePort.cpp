@@ -171,6 +171,8 @@ Platform::Answer FakeDialogWindow::ShowQuestionBox(std::string_view text)
 {
     m_log.push_back("QuestionBox " + std::string(text));
     questions.push_back(m_title + "|" + std::string(text));
+    if (whileAsked)
+        whileAsked();
     return nextAnswer;
 }
 

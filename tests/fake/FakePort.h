@@ -73,6 +73,8 @@ public:
     // Question boxes: "caption|text" of each, and the user's answer to every one.
     std::vector<std::string> questions;
     Platform::Answer nextAnswer = Platform::Answer::Cancel;
+    // Runs while a question box is open, as what arrives from elsewhere in the meantime would.
+    std::function<void()> whileAsked;
 
     // The user's next choice in a file or folder dialog; none cancels it. `whileOpen` runs while the dialog
     // is open, as the user's browsing would.

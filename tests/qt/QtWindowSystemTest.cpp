@@ -25,6 +25,7 @@ private Q_SLOTS:
     void runModalShowsWithFocusOnFirstControl();
     void hidingDoesNotEndTheRun();
     void aWindowHiddenBeforeItsRunStaysHidden();
+    void aWindowMinimisedBeforeItsRunStaysMinimised();
     void endDialogBeforeTheRunNeverShows();
     void nestedRunsEndInnermostFirst();
     void parentTakesNoInputDuringChildRun();
@@ -96,6 +97,20 @@ void QtWindowSystemTest::aWindowHiddenBeforeItsRunStaysHidden()
     });
     QCOMPARE(m_windowSystem.RunModal(*window), 3);
     QVERIFY(!visibleDuringRun);
+}
+
+void QtWindowSystemTest::aWindowMinimisedBeforeItsRunStaysMinimised()
+{
+    RecordingEvents events;
+    const auto window = m_windowSystem.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
+    window->ShowWindow(Platform::kSwMinimize);
+    bool minimisedDuringRun = false;
+    QTimer::singleShot(0, this, [&] {
+        minimisedDuringRun = AsQt(*window).isMinimized();
+        window->EndDialog(4);
+    });
+    QCOMPARE(m_windowSystem.RunModal(*window), 4);
+    QVERIFY(minimisedDuringRun);
 }
 
 void QtWindowSystemTest::hidingDoesNotEndTheRun()

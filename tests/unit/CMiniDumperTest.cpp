@@ -645,6 +645,68 @@ TEST_F(CMiniDumperDump, ExecutableNameThatDoesNotFitGivesTheShortNameInTheSameFo
     ExpectDumpOfThread(inner / names[0], run.threadId);
 }
 
+// A dump that cannot be made in the executable's folder (an installed program's) goes to the fallback folder, made
+// for it; the handler is told its path once, on the faulted thread, after the guard recovered. A dump made beside
+// the executable tells nothing.
+struct RelocationReport {
+    int count = 0;
+    std::string path;
+    pid_t threadId = 0;
+};
+RelocationReport g_relocation;
+
+void RecordRelocation(const char* path)
+{
+    ++g_relocation.count;
+    g_relocation.path = path;
+    g_relocation.threadId = CurrentThreadId();
+}
+
+class CMiniDumperFallback : public CMiniDumperDump {
+protected:
+    void SetUp() override
+    {
+        g_relocation = {};
+        Vorn::CMiniDumper::SetDumpFolderForTesting((m_folder.Path() / "missing").string().c_str());
+        Vorn::CMiniDumper::SetFallbackFolder((m_folder.Path() / "Log").string().c_str());
+        Vorn::SetRelocatedDumpHandler(RecordRelocation);
+    }
+    void TearDown() override
+    {
+        Vorn::SetRelocatedDumpHandler(nullptr);
+        Vorn::CMiniDumper::SetFallbackFolder(nullptr);
+        CMiniDumperDump::TearDown();
+    }
+};
+
+TEST_F(CMiniDumperFallback, ADumpTheExecutablesFolderTakesNoneOfGoesToTheLogFolderAndIsTold)
+{
+    const BodyRun run = CrashOnWorker(QuillrunDumpProbeWriteNull);
+    const fs::path log = m_folder.Path() / "Log";
+    ASSERT_TRUE(fs::is_directory(log));
+    const std::vector<fs::path> dumps = DumpsOfThread(log, run.threadId);
+    ASSERT_EQ(dumps.size(), 1u);
+    ExpectDumpOfThread(dumps.front(), run.threadId);
+    EXPECT_EQ(g_relocation.count, 1);
+    EXPECT_EQ(fs::path(g_relocation.path), dumps.front());
+    EXPECT_EQ(g_relocation.threadId, run.threadId);
+    EXPECT_FALSE(fs::exists(m_folder.Path() / "missing"));
+#ifndef _WIN32
+    struct stat status {};
+    ASSERT_EQ(::stat(log.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(dumps.front().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+#endif
+
+    // Once the executable's folder takes dumps again, they go there and nothing is told.
+    Vorn::CMiniDumper::SetDumpFolderForTesting(m_folder.Path().string().c_str());
+    const BodyRun beside = CrashOnWorker(QuillrunDumpProbeWriteNull);
+    EXPECT_EQ(DumpsOfThread(m_folder.Path(), beside.threadId).size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(log), {}), 1);
+    EXPECT_EQ(g_relocation.count, 1);
+}
+
 #ifndef _WIN32
 TEST_F(CMiniDumperDump, DumpIsTheUsersAlone)
 {
@@ -684,6 +746,13 @@ struct FailureCase {
 void PointAtAMissingFolder(const std::string& folder)
 {
     Vorn::CMiniDumper::SetDumpFolderForTesting(Native(folder + "/missing").c_str());
+}
+
+// The fallback folder is below a folder that is missing too, so it cannot be made: the last place tried is told.
+void PointBothAtMissingFolders(const std::string& folder)
+{
+    PointAtAMissingFolder(folder);
+    Vorn::CMiniDumper::SetFallbackFolder(Native(folder + "/missing/Log").c_str());
 }
 
 class CMiniDumperFailureDeathTest : public testing::TestWithParam<FailureCase> {};
@@ -744,6 +813,8 @@ void FailHalfway(const std::string& folder)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
                          testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder, "Create"},
+                                         FailureCase{"FallbackFolderUnusableToo", PointBothAtMissingFolders, "Create",
+                                                     "/missing/Log/"},
                                          FailureCase{"WriteFails", FailHalfway, "Save", "/", true}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
@@ -948,7 +1019,7 @@ TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusO
 
     const std::string dumpName =
         fs::read_symlink("/proc/self/exe").filename().string() + R"(_[0-9]+_[0-9]{8}_[0-9]+\.dmp)";
-    const std::string text = "DumpFile '" + folder + "/(missing/)?" + dumpName + "' " + GetParam().message;
+    const std::string text = "DumpFile '" + folder + GetParam().dumpFolder + dumpName + "' " + GetParam().message;
     EXPECT_EXIT(
         {
             Vorn::SetFatalMessageHandler(ShowMessage);
@@ -958,12 +1029,14 @@ TEST_P(CMiniDumperFailureDeathTest, ReportsTheFileAndTheErrorThenEndsWithStatusO
         testing::ExitedWithCode(1), text + "\nmessage handler: " + text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CMiniDumperFailureDeathTest,
-                         testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder,
-                                                     R"(Create Failed \(Error No such file or directory\))"},
-                                         FailureCase{"FileTooLarge", LimitTheFileSize,
-                                                     R"(Save Failed \(Error File too large\))"}),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CMiniDumperFailureDeathTest,
+    testing::Values(FailureCase{"FolderMissing", PointAtAMissingFolder,
+                                R"(Create Failed \(Error No such file or directory\))"},
+                    FailureCase{"FallbackFolderUnusableToo", PointBothAtMissingFolders,
+                                R"(Create Failed \(Error No such file or directory\))", "/missing/Log/"},
+                    FailureCase{"FileTooLarge", LimitTheFileSize, R"(Save Failed \(Error File too large\))", "/"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A text to be matched as it is by a POSIX regular expression.
 std::string Literal(const std::string& text)

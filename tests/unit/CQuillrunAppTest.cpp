@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                               true}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// A hidden start (at sign-in) while a copy runs leaves that copy's window as it is, and runs nothing itself; without a
+// running copy's window it runs.
+TEST(Start, AHiddenStartLeavesARunningCopyAsItIs)
+{
+    for (const bool windowFound : {true, false}) {
+        SCOPED_TRACE(windowFound);
+        Fake::FakeInstanceRegistry instances;
+        instances.anotherCopyRuns = true;
+        instances.windowFound = windowFound;
+        EXPECT_EQ(HandOverToRunningCopy(instances, std::nullopt, true), windowFound);
+        EXPECT_THAT(instances.log,
+                    ElementsAreArray({"CreateMutex Quillrun", "ReleaseMutex", "FindWindow #32770 Quillrun"}));
+    }
+}
+
 struct FindHandOverCase {
     const char* name;
     bool acceptsFind;
@@ -155,6 +170,53 @@ TEST(Start, AFirstStartToFindWithoutATrayHidesTheDialog)
     EXPECT_EQ(std::count(system.log.begin(), system.log.end(), "ShowWindow 6"), 0); // not minimised
     EXPECT_NE(std::find(run, system.log.end(), "ShowWindow 5"), system.log.end());
 }
+
+// A hidden start (at sign-in): the dialog's icon in the tray and nothing shown, or, without a tray, the dialog
+// minimised; a later start brings it back either way.
+struct HiddenStartCase {
+    const char* name;
+    bool notificationArea;
+};
+
+class HiddenStartTest : public testing::TestWithParam<HiddenStartCase> {};
+
+TEST_P(HiddenStartTest, KeepsTheDialogInTheTrayOrMinimisedUntilALaterStart)
+{
+    Fake::FakeWindowSystem system;
+    Fake::FakeShell shell{system.log};
+    Fake::FakeInstanceRegistry instances;
+    const bool tray = GetParam().notificationArea;
+    system.onCreateDialogWindow = [tray](Fake::FakeDialogWindow& window) { window.notificationArea = tray; };
+    system.onRunModal = [&](Fake::FakeDialogWindow& window) {
+        const auto run = std::find(system.log.begin(), system.log.end(), "RunModal 102");
+        // Before the run: hidden behind one icon, or minimised; never shown, hidden or left for the quick window.
+        const std::vector<std::string> before(system.log.begin(), run);
+        EXPECT_EQ(std::count(before.begin(), before.end(), "ShowWindow " + std::to_string(Platform::kSwHide)),
+                  tray ? 1 : 0);
+        EXPECT_EQ(std::count(before.begin(), before.end(), "ShowWindow " + std::to_string(Platform::kSwMinimize)),
+                  tray ? 0 : 1);
+        EXPECT_EQ(window.trayIcons.size(), tray ? 1u : 0u);
+        EXPECT_EQ(std::count(before.begin(), before.end(), "PostMessage " + std::to_string(WM_STARTINTRAY) + " 0 0"),
+                  0);
+        ASSERT_NE(system.quickWindow, nullptr);
+        EXPECT_FALSE(system.quickWindow->visible);
+        // A later start's restore request, as the running copy receives it.
+        system.log.clear();
+        window.events.OnMessage(WM_TRAYNOTIFY, 0, Platform::kWmLButtonDblClk);
+        EXPECT_TRUE(window.trayIcons.empty());
+        EXPECT_NE(std::find(system.log.begin(), system.log.end(), "ShowWindow " + std::to_string(Platform::kSwShow)),
+                  system.log.end());
+        window.events.OnCommand(2, Platform::Notify::Clicked);
+    };
+    CQuillrunApp app(system, shell, instances);
+    app.RunMainDialog(std::nullopt, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HiddenStartTest,
+                         testing::Values(HiddenStartCase{"WithATray", true}, HiddenStartCase{"WithoutATray", false}),
+                         [](const testing::TestParamInfo<HiddenStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Start, AStartWithoutFindShowsTheDialogAndNoQuickWindow)
 {

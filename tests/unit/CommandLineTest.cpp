@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
+#include "app/Installation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct ParseCase {
     std::string errorPart; // for UsageError: a part of the message
     std::string text = {}; // --find's or --match's
     size_t restoreNumber = 0;
+    bool hiddenStart = false;
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
@@ -38,6 +41,7 @@ TEST_P(ParseTest, ReadsWhatTheStartIsAskedToDo)
     EXPECT_EQ(line.action == Action::Match ? line.matchText : line.findText, c.text);
     EXPECT_TRUE(line.action == Action::Match ? line.findText.empty() : line.matchText.empty());
     EXPECT_EQ(line.restoreNumber, c.restoreNumber);
+    EXPECT_EQ(line.hiddenStart, c.hiddenStart);
     if (c.action == Action::UsageError)
         EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
     else
@@ -92,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FindNotUtf8", {"--find", "\xff"}, Action::UsageError, false, "", "", "UTF-8"},
         ParseCase{"FindTwoLines", {"--find", "a\nb"}, Action::UsageError, false, "", "", "one line"},
         ParseCase{"FindTooLong", {"--find", std::string_view(kLongText)}, Action::UsageError, false, "", "", "1024"},
+        ParseCase{"Hidden", {"--hidden"}, Action::Dialog, false, "", "", "", "", 0, true},
+        ParseCase{"HiddenInTheDesktopFolder", {"--hidden", "--desktop"}, Action::Dialog, true, "", "", "", "", 0, true},
+        ParseCase{"HiddenWithFind", {"--find", "a", "--hidden"}, Action::Find, false, "", "", "", "a", 0, true},
+        ParseCase{"HiddenWithRun", {"--hidden", "--run", "a"}, Action::UsageError, false, "", "", "--hidden goes"},
+        ParseCase{"HiddenWithList", {"--list", "--hidden"}, Action::UsageError, false, "", "", "--hidden goes"},
+        ParseCase{"HiddenTakesNoValue", {"--hidden=1"}, Action::UsageError, false, "", "", "doesn't allow"},
         ParseCase{"FindAtTheBound",
                   {"--find", std::string_view(kLongText).substr(1)},
                   Action::Find,
@@ -106,11 +116,36 @@ TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
 {
     const std::string help = HelpText("Quillrun");
     EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
-    for (const char* option : {"--desktop", "--find [TEXT]", "--run NAME", "--list", "--match TEXT", "--history",
-                               "--restore N", "--file LIST", "--help", "--version"})
+    for (const char* option : {"--desktop", "--hidden", "--find [TEXT]", "--run NAME", "--list", "--match TEXT",
+                               "--history", "--restore N", "--file LIST", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
     EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");
+}
+
+// What the installer writes is read as a start hidden in the tray (the Run value) or a plain start (the Start-menu
+// shortcut), both in the user's own folder, and the Run value quotes the program's path.
+TEST(CommandLineTextTest, TheInstallersCommandLinesStartInTheUsersFolder)
+{
+    const auto words = [](std::string_view text) {
+        std::vector<std::string_view> split;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find(' ', start), text.size());
+            split.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return split;
+    };
+    const CommandLine signIn = ParseCommandLine(words(kSignInArguments));
+    EXPECT_EQ(signIn.action, Action::Dialog);
+    EXPECT_TRUE(signIn.desktopStart);
+    EXPECT_TRUE(signIn.hiddenStart);
+    const CommandLine shortcut = ParseCommandLine(words(kShortcutArguments));
+    EXPECT_EQ(shortcut.action, Action::Dialog);
+    EXPECT_TRUE(shortcut.desktopStart);
+    EXPECT_FALSE(shortcut.hiddenStart);
+    EXPECT_EQ(SignInCommandLine("C:\\Program Files\\Quillrun\\Quillrun.exe"),
+              "\"C:\\Program Files\\Quillrun\\Quillrun.exe\" " + std::string(kSignInArguments));
 }
 
 } // namespace

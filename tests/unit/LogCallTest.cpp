@@ -156,6 +156,32 @@ TEST_F(LogCallProcessTest, AMenuItemThatCannotBeAppendedIsLogged)
     EXPECT_EQ(lines[0].substr(12), "\tVorn::CPopup::Add Error. [1524, &Exit]");
 }
 
+// A worker's crash dump that the executable's folder takes none of goes into the working folder's Log/, and a line
+// of the log names it.
+TEST_F(LogCallProcessTest, ADumpMovedToTheLogFolderIsNamedInTheLog)
+{
+    const std::string before = Today();
+    ASSERT_EQ(RunLogChild("dump", ""), 0);
+    std::vector<std::filesystem::path> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator("child/Log")) {
+        if (entry.path().extension() == ".dmp")
+            dumps.push_back(entry.path().filename());
+    }
+    ASSERT_EQ(dumps.size(), 1u) << "in Log: " << testing::PrintToString(Files("child/Log"));
+    std::string file = "child/Log/quillrun_log_child_" + before + ".err";
+    if (!std::filesystem::exists(file))
+        file = "child/Log/quillrun_log_child_" + Today() + ".err";
+    const std::vector<std::string> lines = Lines(file);
+    ASSERT_EQ(lines.size(), 1u);
+    // As logged: a backslash (Windows' separator) is written as two, as the log escapes control characters.
+    std::string dump;
+    for (const char c : (std::filesystem::current_path() / kChildFolder / "Log" / dumps[0]).string())
+        dump += c == '\\' ? std::string(2, c) : std::string(1, c);
+    EXPECT_EQ(lines[0].substr(12), "\tCMiniDumper::WriteDump DumpFile '" + dump +
+                                       "' Written In The Log Folder: None Could Be Made Beside The Executable");
+    EXPECT_FALSE(std::filesystem::exists("child/missing"));
+}
+
 TEST_F(LogCallProcessTest, ARunWithoutLogCallsCreatesNothing)
 {
     ASSERT_EQ(RunLogChild("0", "3"), 0);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunDlg.h"
+#include "app/Installation.h"
 #include "app/Resources.h"
 #include "app/Tray.h"
 #include "config/ListFile.h"
@@ -503,13 +504,14 @@ INSTANTIATE_TEST_SUITE_P(Places, UnopenableSaveTest, testing::ValuesIn(Unopenabl
                              return std::string(info.param.name);
                          });
 
-// Escape and the tray menu's Exit, with entries that no list file holds: the user is asked to save, to end without
-// saving or to stay. The question's Yes is the save command.
+// Escape, the tray menu's Exit and the same command sent by the installer, with entries that no list file holds: the
+// user is asked to save, to end without saving or to stay. The question's Yes is the save command.
 enum class ListState { Empty, Unsaved, InAFile };
+enum class Ending { Escape, TrayExit, ExitCommand };
 
 struct EndingCase {
     const char* name;
-    bool byExit; // the tray menu's Exit; Escape otherwise
+    Ending by;
     ListState list;
     Platform::Answer answer;
     // The file the save dialog gives after a Yes, below the start folder; none cancels it.
@@ -533,18 +535,24 @@ TEST_P(EndingTest, AsksFirstOnlyWhenEntriesWouldBeLost)
         window.nextFile = Platform::FileDialogResult{(m_start / *c.saveTo).string(), *c.saveTo};
     const size_t dialogsBefore = window.fileDialogs.size();
 
-    if (c.byExit) {
+    switch (c.by) {
+    case Ending::TrayExit:
         system.menus.back()->choice = Vorn::CPopup::kFirstCommand;
         dialog->OnMessage(WM_TRAYNOTIFY, kTrayIconId, Platform::kWmRButtonDown);
-    } else {
+        break;
+    case Ending::ExitCommand:
+        window.events.OnCommand(static_cast<int>(kExitCommand), Platform::Notify::Clicked);
+        break;
+    case Ending::Escape:
         Click(Platform::kIdCancel);
+        break;
     }
 
     if (c.asked)
         EXPECT_THAT(window.questions, ElementsAre("Quillrun|" + std::string(kMsgUnsavedList)));
     else
         EXPECT_THAT(window.questions, IsEmpty());
-    const bool ended = c.byExit ? window.quitPosted : window.endResult == Platform::kIdCancel;
+    const bool ended = c.by == Ending::Escape ? window.endResult == Platform::kIdCancel : window.quitPosted;
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(window.fileDialogs.size() - dialogsBefore, c.answer == Platform::Answer::Yes && c.asked ? 1u : 0u);
     EXPECT_THAT(Names(), c.list == ListState::Empty ? std::vector<std::string>{} : std::vector<std::string>{"entry"});
@@ -559,20 +567,53 @@ using Platform::Answer;
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndingTest,
     testing::Values(
-        EndingCase{"EscapeWithAnEmptyList", false, ListState::Empty, Answer::Cancel, {}, false, true},
-        EndingCase{"ExitWithAnEmptyList", true, ListState::Empty, Answer::Cancel, {}, false, true},
-        EndingCase{"EscapeWithTheListInAFile", false, ListState::InAFile, Answer::Cancel, {}, false, true},
-        EndingCase{"ExitWithTheListInAFile", true, ListState::InAFile, Answer::Cancel, {}, false, true},
-        EndingCase{"EscapeAnsweredNoEnds", false, ListState::Unsaved, Answer::No, {}, true, true},
-        EndingCase{"ExitAnsweredNoEnds", true, ListState::Unsaved, Answer::No, {}, true, true},
-        EndingCase{"EscapeAnsweredCancelStays", false, ListState::Unsaved, Answer::Cancel, {}, true, false},
-        EndingCase{"ExitAnsweredCancelStays", true, ListState::Unsaved, Answer::Cancel, {}, true, false},
-        EndingCase{"EscapeAnsweredYesSavesAndEnds", false, ListState::Unsaved, Answer::Yes, "saved.xml", true, true},
-        EndingCase{"ExitAnsweredYesSavesAndEnds", true, ListState::Unsaved, Answer::Yes, "saved.xml", true, true},
-        EndingCase{"YesWithTheSaveDialogCancelledStays", true, ListState::Unsaved, Answer::Yes, {}, true, false},
-        EndingCase{"YesWithASaveThatFailsStays", false, ListState::Unsaved, Answer::Yes, "no-folder/saved.xml", true,
-                   false}),
+        EndingCase{"EscapeWithAnEmptyList", Ending::Escape, ListState::Empty, Answer::Cancel, {}, false, true},
+        EndingCase{"ExitWithAnEmptyList", Ending::TrayExit, ListState::Empty, Answer::Cancel, {}, false, true},
+        EndingCase{"EscapeWithTheListInAFile", Ending::Escape, ListState::InAFile, Answer::Cancel, {}, false, true},
+        EndingCase{"ExitWithTheListInAFile", Ending::TrayExit, ListState::InAFile, Answer::Cancel, {}, false, true},
+        EndingCase{"EscapeAnsweredNoEnds", Ending::Escape, ListState::Unsaved, Answer::No, {}, true, true},
+        EndingCase{"ExitAnsweredNoEnds", Ending::TrayExit, ListState::Unsaved, Answer::No, {}, true, true},
+        EndingCase{"EscapeAnsweredCancelStays", Ending::Escape, ListState::Unsaved, Answer::Cancel, {}, true, false},
+        EndingCase{"ExitAnsweredCancelStays", Ending::TrayExit, ListState::Unsaved, Answer::Cancel, {}, true, false},
+        EndingCase{"EscapeAnsweredYesSavesAndEnds", Ending::Escape, ListState::Unsaved, Answer::Yes, "saved.xml", true,
+                   true},
+        EndingCase{"ExitAnsweredYesSavesAndEnds", Ending::TrayExit, ListState::Unsaved, Answer::Yes, "saved.xml", true,
+                   true},
+        EndingCase{
+            "YesWithTheSaveDialogCancelledStays", Ending::TrayExit, ListState::Unsaved, Answer::Yes, {}, true, false},
+        EndingCase{"YesWithASaveThatFailsStays", Ending::Escape, ListState::Unsaved, Answer::Yes, "no-folder/saved.xml",
+                   true, false},
+        EndingCase{
+            "ExitCommandWithAnEmptyList", Ending::ExitCommand, ListState::Empty, Answer::Cancel, {}, false, true},
+        EndingCase{"ExitCommandAnsweredNoEnds", Ending::ExitCommand, ListState::Unsaved, Answer::No, {}, true, true},
+        EndingCase{
+            "ExitCommandAnsweredCancelStays", Ending::ExitCommand, ListState::Unsaved, Answer::Cancel, {}, true, false},
+        EndingCase{"ExitCommandAnsweredYesSavesAndEnds", Ending::ExitCommand, ListState::Unsaved, Answer::Yes,
+                   "saved.xml", true, true}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// A request to end that arrives while the user is being asked (the installer's, say) waits for that answer: it asks
+// nothing more and ends nothing; the answer alone decides.
+TEST_F(StorageTest, ARequestToEndWhileAskedLeavesItToTheAnswer)
+{
+    Fake::FakeDialogWindow& window = Start();
+    Add(window, "entry");
+    for (const Platform::Answer answer : {Platform::Answer::Cancel, Platform::Answer::No}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        window.questions.clear();
+        window.nextAnswer = answer;
+        bool endedWhileAsked = true;
+        window.whileAsked = [&] {
+            window.events.OnCommand(static_cast<int>(kExitCommand), Platform::Notify::Clicked);
+            endedWhileAsked = window.quitPosted;
+        };
+        window.events.OnCommand(static_cast<int>(kExitCommand), Platform::Notify::Clicked);
+        window.whileAsked = nullptr;
+        EXPECT_THAT(window.questions, ElementsAre("Quillrun|" + std::string(kMsgUnsavedList)));
+        EXPECT_FALSE(endedWhileAsked);
+        EXPECT_EQ(window.quitPosted, answer == Platform::Answer::No);
+    }
+}
 
 // Exit chosen while the window is in the tray: the question is asked over the window brought back, which returns
 // to the tray when the program stays.

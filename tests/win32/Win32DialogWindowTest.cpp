@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Files dropped on the Win32 dialog window: the shell's WM_DROPFILES reaches the program as UTF-8 paths, once the
-// window accepts drops. A window hidden before its modal run stays hidden in it. The window shows its template's
-// texts, in the program's language, over the resource's source texts.
+// window accepts drops. A window hidden or minimised before its modal run stays so in it. The window shows its
+// template's texts, in the program's language, over the resource's source texts.
 #include "platform/win32/Win32DialogWindow.h"
 #include "app/CDialog.h"
 #include "app/Resources.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,7 @@ struct RunWatcher : Platform::IDialogEvents {
     {
         if (message == kLook && window) {
             shownInRun = IsWindowVisible(window->Handle()) != FALSE;
+            iconicInRun = IsIconic(window->Handle()) != FALSE;
             window->EndDialog(1);
         }
         return 0;
@@ -152,23 +154,35 @@ struct RunWatcher : Platform::IDialogEvents {
 
     Platform::Win32DialogWindow* window = nullptr;
     bool shownInRun = false;
+    bool iconicInRun = false;
 };
 
-TEST(Win32DialogWindowTest, AWindowHiddenBeforeItsRunRunsHiddenAnyOtherIsShown)
+// A window hidden or minimised before its run (a start into the tray, or minimised where there is none) runs so; any
+// other is shown.
+TEST(Win32DialogWindowTest, AWindowHiddenOrMinimisedBeforeItsRunRunsSoAnyOtherIsShown)
 {
     InitCommonControls();
     Platform::Win32WindowSystem system;
-    for (const bool hidden : {true, false}) {
-        SCOPED_TRACE(hidden ? "hidden before the run" : "left as made");
+    struct Case {
+        const char* name;
+        std::optional<int> showCommand; // before the run
+        bool shown;
+        bool iconic;
+    };
+    for (const Case& c :
+         {Case{"left as made", std::nullopt, true, false}, Case{"hidden", Platform::kSwHide, false, false},
+          Case{"minimised", Platform::kSwMinimize, true, true}}) {
+        SCOPED_TRACE(c.name);
         RunWatcher events;
         auto window = system.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
         events.window = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
         ASSERT_NE(events.window, nullptr);
-        if (hidden)
-            window->ShowWindow(Platform::kSwHide);
+        if (c.showCommand)
+            window->ShowWindow(*c.showCommand);
         window->PostMessage(RunWatcher::kLook, 0, 0);
         EXPECT_EQ(system.RunModal(*window), 1);
-        EXPECT_EQ(events.shownInRun, !hidden);
+        EXPECT_EQ(events.shownInRun, c.shown);
+        EXPECT_EQ(events.iconicInRun, c.iconic);
     }
 }
 

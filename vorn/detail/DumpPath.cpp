@@ -20,6 +20,15 @@ void CopyFolderOf(const char* path, char* folder, size_t size)
     BoundedText(folder, size).Append(path, static_cast<size_t>(FileNameOf(path) - path));
 }
 
+void CopyFolderWithSeparator(const char* folder, char* buffer, size_t size)
+{
+    BoundedText text(buffer, size);
+    text.Append(folder);
+    const char last = text.Length() > 0 ? text.Text()[text.Length() - 1] : '\0';
+    if (text.Length() > 0 && last != kPathSeparator && last != '/')
+        text.Append(kPathSeparator == '/' ? "/" : "\\");
+}
+
 namespace {
 
 // With the executable's file name, or without it when that is null.

@@ -12,6 +12,9 @@ namespace Vorn::_private {
 
 // The part of path up to and including its last separator, cut to size - 1 bytes; empty when path has none.
 void CopyFolderOf(const char* path, char* folder, size_t size);
+// Copies folder into buffer, cut to size - 1 bytes, with a separator after it when it ends in none ('/' counts on
+// Windows too).
+void CopyFolderWithSeparator(const char* folder, char* buffer, size_t size);
 // The part of path after its last separator.
 const char* FileNameOf(const char* path);
 // Writes the dump's path into buffer. When it does not fit, the short name without the executable's file name

@@ -5,6 +5,7 @@
 
 #include "vorn/Path.h"
 #include "vorn/detail/DumpPath.h"
+#include "vorn/detail/RelocatedDump.h"
 
 #include <atomic>
 #include <cstring>
@@ -39,6 +40,8 @@ MINIDUMP_USER_STREAM s_userStreams[kMaxUserStreams];
 std::once_flag s_libraryPreloaded;
 char s_dumpFolderForTesting[kMaxPath];
 std::atomic<bool> s_useDumpFolderForTesting{false};
+char s_fallbackFolder[kMaxPath];
+std::atomic<bool> s_useFallbackFolder{false};
 std::atomic<FatalMessageHandler> s_fatalMessageHandler{nullptr};
 
 // A spin lock, as on POSIX systems; the wait sleeps, as a dump takes a while.
@@ -53,6 +56,15 @@ public:
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 };
+
+// Keeps folder, with a separator after it, for the dumps to come; nullptr keeps none.
+void KeepFolder(const char* folder, std::atomic<bool>& kept, char (&buffer)[kMaxPath])
+{
+    WriteLock lock;
+    kept.store(folder != nullptr);
+    if (folder)
+        _private::CopyFolderWithSeparator(folder, buffer, sizeof buffer);
+}
 
 // The executable's path, at most 260 characters as the system's calls give it; false when it cannot be read.
 bool ReadModulePath(wchar_t (&path)[kMaxPath])
@@ -125,18 +137,17 @@ void CMiniDumper::PrepareForFaults() noexcept
     // The handler loads the library again; the first load, which reads the file and may need much stack, happens
     // here, so that a fault on an overflowed stack finds it in place.
     std::call_once(s_libraryPreloaded, [] { LoadDbgHelp(); });
+    _private::ResetRelocatedDump();
 }
 
 void CMiniDumper::SetDumpFolderForTesting(const char* folder) noexcept
 {
-    WriteLock lock;
-    s_useDumpFolderForTesting.store(folder != nullptr);
-    if (!folder)
-        return;
-    BoundedText text(s_dumpFolderForTesting, sizeof s_dumpFolderForTesting);
-    text.Append(folder);
-    if (text.Length() > 0 && text.Text()[text.Length() - 1] != '\\' && text.Text()[text.Length() - 1] != '/')
-        text.Append("\\");
+    KeepFolder(folder, s_useDumpFolderForTesting, s_dumpFolderForTesting);
+}
+
+void CMiniDumper::SetFallbackFolder(const char* folder) noexcept
+{
+    KeepFolder(folder, s_useFallbackFolder, s_fallbackFolder);
 }
 
 int CMiniDumper::WriteDump(const FaultRecord& fault) noexcept
@@ -178,16 +189,29 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
                                    now.wMinute, now.wSecond, now.wMilliseconds};
     const DWORD threadId = GetCurrentThreadId();
     const char* folder = s_useDumpFolderForTesting.load() ? s_dumpFolderForTesting : m_moduleFolder;
-    if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, folder, _private::FileNameOf(executablePath), threadId,
-                                  time))
-        ReportFailure("Create", ERROR_FILENAME_EXCED_RANGE);
-
     // Always a new file: whatever is at the name already, a link included, is left as it is.
-    wchar_t dumpPath[kMaxPath];
-    const HANDLE file = ToUtf16(m_dumpPath, dumpPath, kMaxPath)
-                            ? CreateFileW(dumpPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr)
-                            : INVALID_HANDLE_VALUE;
+    const auto create = [&](const char* in) {
+        if (!_private::FormatDumpPath(m_dumpPath, sizeof m_dumpPath, in, _private::FileNameOf(executablePath), threadId,
+                                      time)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        wchar_t dumpPath[kMaxPath];
+        if (!ToUtf16(m_dumpPath, dumpPath, kMaxPath))
+            return INVALID_HANDLE_VALUE;
+        return CreateFileW(dumpPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    };
+    HANDLE file = create(folder);
+    bool relocated = false;
+    if (file == INVALID_HANDLE_VALUE && s_useFallbackFolder.load()) {
+        // A folder that is there already is taken as it is; a new one inherits the user's folder's access.
+        wchar_t fallback[kMaxPath];
+        if (ToUtf16(s_fallbackFolder, fallback, kMaxPath))
+            CreateDirectoryW(fallback, nullptr);
+        file = create(s_fallbackFolder);
+        relocated = file != INVALID_HANDLE_VALUE;
+    }
     if (file == INVALID_HANDLE_VALUE)
         ReportFailure("Create", GetLastError());
 
@@ -208,6 +232,8 @@ int CMiniDumper::WriteLocked(const FaultRecord& fault) noexcept
         ReportFailure("Save", error);
     }
     CloseHandle(file);
+    if (relocated)
+        _private::KeepRelocatedDump(m_dumpPath);
     return kExceptionExecuteHandler;
 }
 

@@ -181,15 +181,21 @@ LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* pointers)
 bool RunGuarded(void (*body)(void*), void* argument) noexcept
 {
     Guard guard;
+    bool returned = false;
     // An inner guard finds the dump writer and the stack guarantee of the outer one in place.
-    if (Guard* const outer = t_guard)
-        return RunInside(guard, outer, body, argument);
-    CMiniDumper::PrepareForFaults();
-    std::call_once(s_stackOverflowHandlerAdded, [] { AddVectoredExceptionHandler(1, OnStackOverflow); });
-    // Only ever raised: the thread keeps it after the guard.
-    ULONG guarantee = kStackGuarantee;
-    SetThreadStackGuarantee(&guarantee);
-    return RunInside(guard, nullptr, body, argument);
+    if (Guard* const outer = t_guard) {
+        returned = RunInside(guard, outer, body, argument);
+    } else {
+        CMiniDumper::PrepareForFaults();
+        std::call_once(s_stackOverflowHandlerAdded, [] { AddVectoredExceptionHandler(1, OnStackOverflow); });
+        // Only ever raised: the thread keeps it after the guard.
+        ULONG guarantee = kStackGuarantee;
+        SetThreadStackGuarantee(&guarantee);
+        returned = RunInside(guard, nullptr, body, argument);
+    }
+    if (!returned)
+        CMiniDumper::ReportRelocatedDump();
+    return returned;
 }
 
 } // namespace Vorn

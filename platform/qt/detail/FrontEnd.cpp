@@ -47,11 +47,13 @@ private:
 
 extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* argc, char** argv,
                                                                         Platform::PosixInstanceRegistry* looked,
-                                                                        const char* warning, const char* findText)
+                                                                        const char* warning, const char* findText,
+                                                                        bool hidden)
 {
     static_assert(std::is_same_v<decltype(QuillrunRunDialog), Platform::Detail::RunDialogEntry>);
     Platform::Detail::UseProgramLanguage();
     Vorn::SetFatalMessageHandler(&Platform::ShowFatalMessage);
+    KeepCrashDumpsInTheLogFolder();
 
     // The window system makes the application when the first window is made; a warning needs it before.
     std::unique_ptr<QApplication> application;
@@ -66,7 +68,7 @@ extern "C" __attribute__((visibility("default"))) int QuillrunRunDialog(int* arg
     Platform::QtWindowSystem windowSystem(*argc, argv, &instances);
     Platform::QtShell shell;
     CQuillrunApp app(windowSystem, shell, instances);
-    app.RunMainDialog(findText ? std::optional<std::string>(findText) : std::nullopt);
+    app.RunMainDialog(findText ? std::optional<std::string>(findText) : std::nullopt, hidden);
     return 0;
 }
 

@@ -55,10 +55,10 @@ void* FrontEndEntry(const char* name)
 } // namespace
 
 int RunQtDialog(int& argc, char** argv, PosixInstanceRegistry& looked, const std::string& warning,
-                const std::optional<std::string>& findText)
+                const std::optional<std::string>& findText, bool hidden)
 {
     auto* run = reinterpret_cast<RunDialogEntry*>(FrontEndEntry(kRunDialogEntry));
-    return run ? run(&argc, argv, &looked, warning.c_str(), findText ? findText->c_str() : nullptr) : 1;
+    return run ? run(&argc, argv, &looked, warning.c_str(), findText ? findText->c_str() : nullptr, hidden) : 1;
 }
 
 std::unique_ptr<IShell> LoadQtShell(int& argc, char** argv)

@@ -21,10 +21,14 @@
 //   probe press VK...   presses the keys through SendInput in order and lets them go in the reverse order, as a
 //                       user's chord (17 13: Ctrl+Enter), to whichever window has the keyboard
 //   probe type TEXT     types TEXT through SendInput as the keyboard's characters, to whichever window has it
+//   probe save NAME     puts NAME into the file name of the file dialog over the main window and presses its OK
+//                       button (exit status 1 when no such dialog is shown)
 // With --about first, the commands look at the about box instead (class "#32770", title "Quillrun 정보"); with
 // --quick first, at the quick window (title "Quillrun 찾기").
 // Exit status 1 when there is no such window (or control).
 #include <windows.h>
+
+#include "ToolText.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -32,14 +36,6 @@
 #include <vector>
 
 namespace {
-
-std::string Utf8(const std::wstring& text)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
 
 std::wstring WindowText(HWND window)
 {
@@ -76,6 +72,26 @@ BOOL CALLBACK FindMessageBox(HWND window, LPARAM found)
         GetDlgItem(window, IDNO) || GetDlgItem(window, 1000) || !IsWindowVisible(window))
         return TRUE;
     *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The common file dialog over the main window: a dialog that it owns, with the file name box of either layout.
+struct FileDialogSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindFileDialog(HWND window, LPARAM search)
+{
+    auto* wanted = reinterpret_cast<FileDialogSearch*>(search);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    constexpr int kExplorerNameBox = 1148; // cmb13
+    constexpr int kOldNameBox = 1152;      // edt1
+    if (std::wstring(className) != L"#32770" || GetWindow(window, GW_OWNER) != wanted->owner ||
+        !IsWindowVisible(window) || (!GetDlgItem(window, kExplorerNameBox) && !GetDlgItem(window, kOldNameBox)))
+        return TRUE;
+    wanted->found = window;
     return FALSE;
 }
 
@@ -156,6 +172,18 @@ int wmain(int argc, wchar_t** argv)
                         : FindWindowW(L"#32770", about ? L"Quillrun \xC815\xBCF4" : L"Quillrun");
     if (!window)
         return 1;
+    if (command == L"save" && argc > 2) {
+        FileDialogSearch search{window, nullptr};
+        EnumWindows(FindFileDialog, reinterpret_cast<LPARAM>(&search));
+        if (!search.found)
+            return 1;
+        const int box = GetDlgItem(search.found, 1148) ? 1148 : 1152;
+        return SetDlgItemTextW(search.found, box, argv[2]) &&
+                       PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)))
+                   ? 0
+                   : 1;
+    }
     if (command == L"key" && argc > 2) {
         HWND field = FindWindowExW(window, nullptr, L"EDIT", nullptr);
         return field && PostMessageW(field, WM_KEYDOWN, static_cast<WPARAM>(_wtoi(argv[2])), 1) ? 0 : 1;

@@ -3,20 +3,10 @@
 // that RECORD_ARGS_OUT names (a Windows path), replacing it at once when complete.
 #include <windows.h>
 
+#include "ToolText.h"
+
 #include <cstdio>
 #include <string>
-
-namespace {
-
-std::string Utf8(const wchar_t* text)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
-} // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
