@@ -25,8 +25,10 @@ void InstallQtTranslation()
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || application->findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly))
         return;
-    const std::string language = ProgramLanguage();
-    if (language.empty() || IsEnglish(language))
+    // The source texts are Korean: Qt's own words are then Korean too, so that each window speaks one language.
+    const std::string chosen = ProgramLanguage();
+    const std::string language = chosen.empty() ? std::string(kSourceLanguage) : chosen;
+    if (IsEnglish(language))
         return;
     auto* translator = new QTranslator(application);
     translator->setObjectName(kTranslatorName);

@@ -23,7 +23,7 @@ run_in() { # "VARIABLES..." ARGUMENTS...
     err=$(cat "$work/err")
 }
 # The first line of --help, and what a wrong option says, in LANGUAGE (ko or en).
-help_line() { [ "$1" = ko ] && echo "사용법: Quillrun [--desktop]" || echo "Usage: Quillrun [--desktop]"; }
+help_line() { [ "$1" = ko ] && echo "사용법: Quillrun [--desktop] [--hidden]" || echo "Usage: Quillrun [--desktop] [--hidden]"; }
 error_line() { [ "$1" = ko ] && echo "Quillrun: 알 수 없는 옵션 '--bogus'" || echo "Quillrun: unrecognized option '--bogus'"; }
 
 while IFS='|' read -r variables language; do

@@ -142,7 +142,8 @@ private:
 void QtLayoutTest::initTestCase()
 {
     (void)UseLanguage(LanguageEnvironmentOfProcess(), CatalogFolders({QUILLRUN_CATALOG_DIR}), Vorn::SystemHasLocale);
-    m_language = ProgramLanguage();
+    // The source texts are the Korean ones, and Qt's words follow them.
+    m_language = ProgramLanguage().empty() ? std::string(kSourceLanguage) : ProgramLanguage();
     // The test is for a language of the program's: its run under another would test nothing.
     QVERIFY2(m_language == "en" || m_language == "ko", m_language.c_str());
     qInfo("language %s, scale %s", m_language.c_str(), qgetenv("QT_SCALE_FACTOR").constData());

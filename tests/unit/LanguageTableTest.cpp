@@ -62,8 +62,8 @@ TEST_P(LanguageTable, EachKindOfTextIsInTheLanguageOfTheLocale)
 
     const bool koreanCommandLine = GetParam().commandLine == Language::Korean;
     const std::string help = HelpText("Quillrun");
-    EXPECT_TRUE(help.starts_with(koreanCommandLine ? "사용법: Quillrun [--desktop]\n  또는: Quillrun"
-                                                   : "Usage: Quillrun [--desktop]\n  or:  Quillrun"))
+    EXPECT_TRUE(help.starts_with(koreanCommandLine ? "사용법: Quillrun [--desktop] [--hidden]\n  또는: Quillrun"
+                                                   : "Usage: Quillrun [--desktop] [--hidden]\n  or:  Quillrun"))
         << help;
     EXPECT_NE(help.find(koreanCommandLine ? "이 도움말을 보여 주고 끝냅니다" : "display this help and exit"),
               std::string::npos);
