@@ -499,6 +499,13 @@ void QtDialogWindow::ShowWindow(int showCommand)
         hide();
         break;
     case kSwMinimize:
+        // Qt's X11 platform drops a minimised state that a window has before it is first mapped as soon as the window
+        // is placed, and the window manager then maps it as a normal one: a window never shown is placed first.
+        if (!testAttribute(Qt::WA_WState_Created)) {
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved);
+            (void)winId();
+        }
         showMinimized();
         break;
     default:

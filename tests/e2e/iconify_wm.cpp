@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The least of a window manager, for end-to-end tests: it maps the windows that ask to be mapped, passes their
-// size requests on, iconifies a window that asks for it (ICCCM WM_CHANGE_STATE) by unmapping it, and keeps each
-// window's WM_STATE (normal, iconic, withdrawn), so a minimised window can be told from a hidden one.
+// size requests on, iconifies a window that asks for it (ICCCM WM_CHANGE_STATE, or an initial state) by unmapping it
+// or leaving it unmapped, and keeps each window's WM_STATE (normal, iconic, withdrawn), so a minimised window can be
+// told from a hidden one.
 // Prints "ready" once it manages the screen. Usage: iconify_wm
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <set>
@@ -60,15 +62,31 @@ int main()
     std::fflush(stdout);
 
     std::set<Window> iconifying; // unmapped by this manager: their UnmapNotify leaves them iconic
+    std::set<Window> shown;      // mapped as normal windows
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
-        case MapRequest:
-            iconifying.erase(event.xmaprequest.window);
-            SetState(display, wmState, event.xmaprequest.window, kNormalState);
-            XMapWindow(display, event.xmaprequest.window);
+        case MapRequest: {
+            // A window mapped from the withdrawn state may ask to start iconic (ICCCM's initial_state); a map of an
+            // iconic window asks for it to be shown.
+            const Window window = event.xmaprequest.window;
+            XWMHints* hints = XGetWMHints(display, window);
+            const bool startsIconic = !iconifying.contains(window) && hints && (hints->flags & StateHint) &&
+                                      hints->initial_state == IconicState;
+            if (hints)
+                XFree(hints);
+            if (startsIconic) {
+                iconifying.insert(window);
+                SetState(display, wmState, window, kIconicState);
+                break;
+            }
+            iconifying.erase(window);
+            shown.insert(window);
+            SetState(display, wmState, window, kNormalState);
+            XMapWindow(display, window);
             break;
+        }
         case ConfigureRequest: {
             const XConfigureRequestEvent& request = event.xconfigurerequest;
             XWindowChanges changes{};
@@ -83,7 +101,10 @@ int main()
             break;
         }
         case ClientMessage:
-            if (event.xclient.message_type == wmChangeState && event.xclient.data.l[0] == kIconicState) {
+            // Only a window that is shown is iconified so: one never mapped yet says how to start by its hints.
+            if (event.xclient.message_type == wmChangeState && event.xclient.data.l[0] == kIconicState &&
+                shown.contains(event.xclient.window)) {
+                shown.erase(event.xclient.window);
                 iconifying.insert(event.xclient.window);
                 SetState(display, wmState, event.xclient.window, kIconicState);
                 XUnmapWindow(display, event.xclient.window);
@@ -91,11 +112,14 @@ int main()
             break;
         case UnmapNotify:
             // A client's own unmap (and its synthetic notice to the root) withdraws the window.
-            if (!iconifying.contains(event.xunmap.window))
+            if (!iconifying.contains(event.xunmap.window)) {
+                shown.erase(event.xunmap.window);
                 SetState(display, wmState, event.xunmap.window, kWithdrawnState);
+            }
             break;
         case DestroyNotify:
             iconifying.erase(event.xdestroywindow.window);
+            shown.erase(event.xdestroywindow.window);
             break;
         default:
             break;

@@ -5,7 +5,8 @@
 # a second start, bring it back and take the icon away; the icon's menu ends the program.
 # Without one: minimising and closing minimise the window (a tiny window manager tells minimised from hidden);
 # a second start restores it.
-# With a tray host, a start with --hidden (at sign-in) keeps the window in the tray until a later start.
+# A start with --hidden (at sign-in) keeps the window in the tray until a later start; without a tray host it starts
+# minimised.
 # Usage: tray_e2e.sh tray|no-tray QUILLRUN SEND_DELETE_WINDOW ICONIFY_WM SCREENSHOT_DIR
 set -euo pipefail
 mode=$1 quillrun=$2 send_delete_window=$3 iconify_wm=$4 shots=$5
@@ -164,4 +165,25 @@ else
     xdotool windowfocus --sync "$win" 2>/dev/null || true
     xdotool key Escape
     wait_for 10 ended || fail "Escape did not end the program"
+
+    # A start at sign-in (--hidden) without a tray host starts minimised; a later start brings the window back.
+    "$quillrun" --hidden &
+    first=$!
+    pids+=("$first")
+    iconic_window() {
+        local id
+        for id in $(xdotool search --name "^Quillrun\$" 2>/dev/null); do
+            if xprop -id "$id" WM_STATE 2>/dev/null | grep -q "window state: Iconic"; then
+                echo "$id"
+                return
+            fi
+        done
+    }
+    started_iconic() { [ -n "$(iconic_window)" ]; }
+    wait_for 20 started_iconic || fail "a start with --hidden without a tray host did not start minimised"
+    win=$(iconic_window)
+    not_shown || fail "a start with --hidden without a tray host showed the window"
+    second_start
+    wait_for 10 shown || fail "a second start did not show the window of a start with --hidden"
+    wm_state_is Normal || fail "the window is $(wm_state) after a second start"
 fi
