@@ -155,6 +155,8 @@ bool CQuillrunDlg::OnInitDialog()
             window.AppendSystemMenuSeparator();
             window.AppendSystemMenuItem(Resources::kIdmAboutBox, aboutText);
         }
+        m_signIn = CSignInItem(WindowSystem().CreateAutostart());
+        m_signIn.Append(window);
     }
     window.SetIcon(m_icon, true);
     window.SetIcon(m_icon, false);
@@ -197,6 +199,11 @@ void CQuillrunDlg::OnSysCommand(unsigned command, std::intptr_t param)
     }
     if ((command & 0xFFF0) == Platform::kScMinimize) {
         MinimizeToTray();
+        return;
+    }
+    if ((command & 0xFFF0) == CSignInItem::kCommand) {
+        if (const std::string failure = m_signIn.Toggle(*Window()); !failure.empty())
+            MessageBox(failure, Platform::MessageIcon::Warning);
         return;
     }
     CDialog::OnSysCommand(command, param);
@@ -774,6 +781,10 @@ std::intptr_t CQuillrunDlg::OnMessage(unsigned message, std::uintptr_t wParam, s
         return 0;
     case Platform::kWmDestroy:
         return OnDestroyMessage(wParam, lParam);
+    case Platform::kWmInitMenuPopup:
+        if (lParam != 0 && Window())
+            m_signIn.Refresh(*Window());
+        return 0;
     default:
         return CDialog::OnMessage(message, wParam, lParam);
     }

@@ -8,6 +8,7 @@
 #include "app/ListFileSnapshot.h"
 #include "app/ListStore.h"
 #include "app/ShortcutEntry.h"
+#include "app/SignInStart.h"
 #include "app/Texts.h"
 #include "platform/IShell.h"
 #include "vorn/CPopup.h"
@@ -241,6 +242,7 @@ private:
     // While the user is asked whether to save before the program ends: a second request to end waits for that answer.
     bool m_askingToEnd = false;
     Vorn::CPopup m_popup;
+    CSignInItem m_signIn;
     CUsage* m_usage = nullptr;
     CListStore m_listStore;
     CSharedList m_sharedList{m_listStore};

@@ -19,8 +19,9 @@ constexpr std::string_view kOptionRun = "--run";
 constexpr std::string_view kOptionFind = "--find";
 constexpr std::string_view kOptionMatch = "--match";
 constexpr std::string_view kOptionRestore = "--restore";
+constexpr std::string_view kOptionAutostart = "--autostart";
 constexpr std::string_view kOneAction =
-    N_("--find, --run, --list, --match, --history and --restore are given once, and not together");
+    N_("--find, --run, --list, --match, --history, --restore and --autostart are given once, and not together");
 
 constexpr std::string_view kHelpBody =
     N_("Keep a list of named shortcuts to programs and start them.\n"
@@ -45,6 +46,10 @@ constexpr std::string_view kHelpBody =
        "                   number, the time it was kept, and the entries it held that the list lacks\n"
        "      --restore N  merge the entries that version N of --history held and the list lacks back\n"
        "                   into the list file (a running copy takes them in as any change of the file)\n"
+       "      --autostart on|off\n"
+       "                   start Quillrun hidden in the tray when the user signs in, or no longer: its entry\n"
+       "                   in $XDG_CONFIG_HOME/autostart (~/.config/autostart), which the window's menu turns\n"
+       "                   on and off too\n"
        "      --file LIST  with --run, --list, --match, --history or --restore: use the list file LIST\n"
        "                   instead of the one last loaded\n"
        "      --help       display this help and exit\n"
@@ -54,8 +59,8 @@ constexpr std::string_view kHelpBody =
        "A list file may be shared: changes written to it elsewhere are merged into the list shown, and each\n"
        "save merges them first. Each list's base and kept versions are in CFG/Lists/, sync clients' conflict\n"
        "copies, once merged, in CFG/Conflicts/.\n"
-       "Exit status: 0 if OK; 1 if --run, --list, --history or --restore failed or --match found nothing;\n"
-       "2 on a wrong command line.\n");
+       "Exit status: 0 if OK; 1 if --run, --list, --history, --restore or --autostart failed or --match\n"
+       "found nothing; 2 on a wrong command line.\n");
 
 // `error` in the program's language, with the option or value it names.
 CommandLine UsageError(std::string_view error, std::string_view value = {})
@@ -85,8 +90,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
         std::optional<std::string_view> inlineValue;
         if (equals != std::string_view::npos)
             inlineValue = argument.substr(equals + 1);
-        const bool takesValue =
-            name == kOptionRun || name == kOptionMatch || name == kOptionFile || name == kOptionRestore;
+        const bool takesValue = name == kOptionRun || name == kOptionMatch || name == kOptionFile ||
+                                name == kOptionRestore || name == kOptionAutostart;
         if (name == kOptionFind) {
             if (line.action != CommandLine::Action::Dialog)
                 return UsageError(kOneAction);
@@ -148,6 +153,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
                 if (error != std::errc() || end != value.data() + value.size() || line.restoreNumber == 0)
                     return UsageError(N_("the number of --restore is that of a version --history lists: 1, 2, ..."));
             }
+        } else if (name == kOptionAutostart) {
+            if (line.action != CommandLine::Action::Dialog)
+                return UsageError(kOneAction);
+            if (value != "on" && value != "off")
+                return UsageError(N_("the value of --autostart is on or off"));
+            line.action = CommandLine::Action::Autostart;
+            line.autostartOn = value == "on";
         } else if (name == kOptionFile) {
             if (fileGiven)
                 return UsageError(N_("--file is given once"));
@@ -157,7 +169,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
             return UsageError(N_("unrecognized option '%s'"), argument);
         }
     }
-    if (fileGiven && (line.action == CommandLine::Action::Dialog || line.action == CommandLine::Action::Find))
+    if (fileGiven && (line.action == CommandLine::Action::Dialog || line.action == CommandLine::Action::Find ||
+                      line.action == CommandLine::Action::Autostart))
         return UsageError(N_("--file goes with --run, --list, --match, --history or --restore"));
     if (line.hiddenStart && line.action != CommandLine::Action::Dialog && line.action != CommandLine::Action::Find)
         return UsageError(N_("--hidden goes with a start of the window or --find"));
@@ -167,10 +180,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments)
 std::string HelpText(std::string_view programName)
 {
     std::string text;
-    for (const char* usage :
-         {" [--desktop] [--hidden]\n", " [--desktop] --find [TEXT]\n", " [--desktop] [--file LIST] --run NAME\n",
-          " [--desktop] [--file LIST] --list\n", " [--desktop] [--file LIST] --match TEXT\n",
-          " [--desktop] [--file LIST] --history\n", " [--desktop] [--file LIST] --restore N\n"})
+    for (const char* usage : {" [--desktop] [--hidden]\n", " [--desktop] --find [TEXT]\n",
+                              " [--desktop] [--file LIST] --run NAME\n", " [--desktop] [--file LIST] --list\n",
+                              " [--desktop] [--file LIST] --match TEXT\n", " [--desktop] [--file LIST] --history\n",
+                              " [--desktop] [--file LIST] --restore N\n", " --autostart on|off\n"})
         text.append(Tr(text.empty() ? N_("Usage: ") : N_("  or:  "))).append(programName).append(usage);
     return text.append(Tr(kHelpBody));
 }

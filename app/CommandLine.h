@@ -20,6 +20,7 @@ struct CommandLine {
         Match,      // --match TEXT: print the names found for TEXT, best first, and end
         History,    // --history: print the kept versions of the list and what each held that it lacks
         Restore,    // --restore N: merge what kept version N held that the list lacks back into it
+        Autostart,  // --autostart on|off: the start at sign-in turned on or off
         UsageError, // anything else: `error` says what, on standard error, exit status 2
     };
 
@@ -28,6 +29,7 @@ struct CommandLine {
     bool desktopStart = false;
     // --hidden: the window starts hidden in the tray (minimised where there is none), as a start at sign-in does.
     bool hiddenStart = false;
+    bool autostartOn = false; // --autostart: on (true) or off
     std::string runName;      // --run
     std::string matchText;    // --match
     size_t restoreNumber = 0; // --restore, from 1

@@ -33,6 +33,8 @@ public:
     virtual bool HasSystemMenu() const = 0;
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(unsigned command, std::string_view text) = 0;
+    // Marks an item of the system menu as on (a check mark) or off.
+    virtual void CheckSystemMenuItem(unsigned command, bool checked) = 0;
     // What the window system does with a system command that the program does not handle itself.
     virtual void DefaultSysCommand(unsigned command, std::intptr_t param) = 0;
 

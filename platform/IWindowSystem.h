@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/DialogTemplate.h"
+#include "platform/IAutostart.h"
 #include "platform/IDialogEvents.h"
 #include "platform/IDialogWindow.h"
 #include "platform/IFolderWatch.h"
@@ -46,6 +47,8 @@ public:
     virtual std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& /*events*/) { return nullptr; }
     // A timer of the event loop; null where this window system has none.
     virtual std::unique_ptr<ITimer> CreateTimer() { return nullptr; }
+    // The system's start at sign-in for this program; null where the system has none.
+    virtual std::unique_ptr<IAutostart> CreateAutostart() { return nullptr; }
 };
 
 } // namespace Platform

@@ -81,6 +81,8 @@ inline constexpr unsigned kWmUser = 0x0400;
 // The program's own message: its notification-area icon's mouse messages, and the restore request of a later start.
 inline constexpr unsigned kWmTrayNotify = kWmUser + 100;
 inline constexpr unsigned kWmLButtonDblClk = 0x0203;
+// The window's system menu is about to show (lParam 1): its items' marks may be brought up to date.
+inline constexpr unsigned kWmInitMenuPopup = 0x0117;
 inline constexpr unsigned kWmRButtonDown = 0x0204;
 
 inline constexpr unsigned kScMinimize = 0xF020;

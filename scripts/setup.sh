@@ -12,7 +12,7 @@ packages=(
   libxcb1-dev openbox qt6-wayland sway waybar wtype grim dbus-user-session systemd
   xdg-desktop-portal python3-dbus python3-gi fzf
   at-spi2-core python3-pyatspi bindfs
-  gettext qt6-translations-l10n
+  gettext qt6-translations-l10n libglib2.0-bin
 )
 
 missing=()

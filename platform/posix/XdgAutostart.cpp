@@ -106,12 +106,14 @@ std::string SystemText(int error)
 
 } // namespace
 
-XdgAutostart::XdgAutostart(std::string folder, std::string_view desktopEntry, std::string_view executable)
+XdgAutostart::XdgAutostart(std::string folder, std::string_view desktopEntry, std::string_view executable,
+                           std::string_view arguments)
     : m_folder(std::move(folder)), m_entryPath(m_folder + '/' + kEntryName),
-      m_exec(ExecArgument(executable) + " --desktop --hidden"), m_text(AutostartText(desktopEntry, m_exec))
+      m_exec(ExecArgument(executable) + ' ' + std::string(arguments)), m_text(AutostartText(desktopEntry, m_exec))
 {}
 
-XdgAutostart::XdgAutostart() : XdgAutostart(UserFolder(), kInstalledDesktopEntry, Vorn::GetExecutableFileName())
+XdgAutostart::XdgAutostart(std::string_view arguments)
+    : XdgAutostart(UserFolder(), kInstalledDesktopEntry, Vorn::GetExecutablePath(), arguments)
 {}
 
 std::string XdgAutostart::UserFolder()

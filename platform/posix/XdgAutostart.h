@@ -16,11 +16,13 @@ public:
     // The name of the entry in the folder: that of the program's desktop entry.
     static constexpr const char* kEntryName = "quillrun.desktop";
 
-    // The entry `folder`/kEntryName starting `executable`, made from the program's desktop entry `desktopEntry`.
-    XdgAutostart(std::string folder, std::string_view desktopEntry, std::string_view executable);
+    // The entry `folder`/kEntryName starting `executable` with `arguments` (already in the Exec line's form), made
+    // from the program's desktop entry `desktopEntry`.
+    XdgAutostart(std::string folder, std::string_view desktopEntry, std::string_view executable,
+                 std::string_view arguments);
     // The same in the user's autostart folder ($XDG_CONFIG_HOME/autostart) for this executable, from the desktop
     // entry the program is installed with.
-    XdgAutostart();
+    explicit XdgAutostart(std::string_view arguments);
 
     AutostartState State() const override;
     AutostartResult Set(bool on) override;

@@ -420,6 +420,16 @@ void QtDialogWindow::AppendSystemMenuItem(unsigned command, std::string_view tex
     m_systemMenu.push_back({false, command, ToQString(text)});
 }
 
+void QtDialogWindow::CheckSystemMenuItem(unsigned command, bool checked)
+{
+    for (SystemMenuEntry& entry : m_systemMenu) {
+        if (!entry.separator && entry.command == command) {
+            entry.checkable = true;
+            entry.checked = checked;
+        }
+    }
+}
+
 void QtDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t)
 {
     switch (command & kSysCommandMask) {
@@ -760,15 +770,22 @@ void QtDialogWindow::keyPressEvent(QKeyEvent* event)
 
 void QtDialogWindow::ShowSystemMenu(const QPoint& globalPosition)
 {
+    // As a system menu does, the window brings its items' marks up to date first.
+    if (m_events)
+        m_events->OnMessage(kWmInitMenuPopup, 0, 1);
     QMenu menu(this);
     QAction* minimise = menu.addAction(ToQString(Tr("최소화(&N)")));
     minimise->setData(kScMinimize);
     minimise->setEnabled(m_template.minimizeBox && !isMinimized());
     for (const SystemMenuEntry& entry : m_systemMenu) {
-        if (entry.separator)
+        if (entry.separator) {
             menu.addSeparator();
-        else
-            menu.addAction(entry.text)->setData(entry.command);
+            continue;
+        }
+        QAction* action = menu.addAction(entry.text);
+        action->setData(entry.command);
+        action->setCheckable(entry.checkable);
+        action->setChecked(entry.checked);
     }
     if (const QAction* chosen = menu.exec(globalPosition))
         DeliverSysCommand(chosen->data().toUInt());

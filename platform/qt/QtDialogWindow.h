@@ -47,6 +47,7 @@ public:
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, std::string_view text) override;
+    void CheckSystemMenuItem(unsigned command, bool checked) override;
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
     void SetIcon(const Icon& icon, bool big) override;
     Icon GetIcon(bool big) const override;
@@ -108,6 +109,8 @@ private:
         bool separator;
         unsigned command;
         QString text;
+        bool checkable = false;
+        bool checked = false;
     };
 
     // Dialog units to pixels by the Windows rule, for this window's font.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/QtWindowSystem.h"
 
+#include "app/Installation.h"
+#include "platform/posix/XdgAutostart.h"
+
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtFolderWatch.h"
 #include "platform/qt/QtIcons.h"
@@ -103,6 +106,11 @@ std::unique_ptr<ITimer> QtWindowSystem::CreateTimer()
 {
     EnsureApplication();
     return std::make_unique<QtTimer>();
+}
+
+std::unique_ptr<IAutostart> QtWindowSystem::CreateAutostart()
+{
+    return std::make_unique<Posix::XdgAutostart>(kSignInArguments);
 }
 
 } // namespace Platform

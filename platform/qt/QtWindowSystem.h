@@ -40,6 +40,7 @@ public:
                                                     IQuickWindowEvents& events) override;
     std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& events) override;
     std::unique_ptr<ITimer> CreateTimer() override;
+    std::unique_ptr<IAutostart> CreateAutostart() override;
 
     const QString& ApplicationTitle() const { return m_title; }
 

@@ -3,10 +3,13 @@
 // that shows the window, or runs an entry through the desktop's shell, loads the Qt front end.
 #include "app/CQuillrunApp.h"
 #include "app/CommandLine.h"
+#include "app/Installation.h"
 #include "app/ListCommands.h"
+#include "app/SignInStart.h"
 #include "app/Texts.h"
 #include "platform/posix/DesktopFolder.h"
 #include "platform/posix/PosixInstanceRegistry.h"
+#include "platform/posix/XdgAutostart.h"
 #include "platform/qt/detail/FrontEnd.h"
 #include "platform/qt/detail/ProgramLanguage.h"
 #include "vorn/Path.h"
@@ -44,6 +47,11 @@ int main(int argc, char* argv[])
     case CommandLine::Action::UsageError:
         Print(stderr, name + ": " + line.error + '\n' + TryHelpText(name), kUsageErrorStatus);
         return kUsageErrorStatus;
+    case CommandLine::Action::Autostart: {
+        Platform::Posix::XdgAutostart autostart(kSignInArguments);
+        const CommandOutcome outcome = SetSignInStart(autostart, line.autostartOn);
+        return outcome.error.empty() ? outcome.status : Print(stderr, name + ": " + outcome.error, outcome.status);
+    }
     default:
         break;
     }

@@ -149,6 +149,11 @@ INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         SetWindowLongPtrW(m_window, DWLP_MSGRESULT, m_events->OnMessage(message, wParam, lParam));
         return TRUE;
+    case WM_INITMENUPOPUP:
+        // The system menu: its items' marks are brought up to date before it shows.
+        if (HIWORD(lParam))
+            m_events->OnMessage(kWmInitMenuPopup, 0, 1);
+        return FALSE;
     default:
         // The program's own messages; the dialog manager's (DM_GETDEFID and the like) stay its own.
         if (message >= WM_USER + 100 && message < 0xC000) {
@@ -295,6 +300,12 @@ void Win32DialogWindow::AppendSystemMenuItem(unsigned command, std::string_view 
 {
     if (HMENU menu = GetSystemMenu(m_window, FALSE))
         AppendMenuW(menu, MF_STRING, command, Widen(text).c_str());
+}
+
+void Win32DialogWindow::CheckSystemMenuItem(unsigned command, bool checked)
+{
+    if (HMENU menu = GetSystemMenu(m_window, FALSE))
+        CheckMenuItem(menu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void Win32DialogWindow::DefaultSysCommand(unsigned command, std::intptr_t param)

@@ -32,6 +32,7 @@ public:
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, std::string_view text) override;
+    void CheckSystemMenuItem(unsigned command, bool checked) override;
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
     void SetIcon(const Icon& icon, bool big) override;
     Icon GetIcon(bool big) const override;

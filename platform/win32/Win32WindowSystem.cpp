@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win32/Win32WindowSystem.h"
 
+#include "app/Installation.h"
 #include "platform/win32/Win32DialogWindow.h"
 #include "platform/win32/Win32FolderWatch.h"
 #include "platform/win32/Win32GlobalHotkey.h"
 #include "platform/win32/Win32PopupMenu.h"
 #include "platform/win32/Win32QuickWindow.h"
+#include "platform/win32/Win32RunKey.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32Timer.h"
+#include "vorn/Path.h"
 
 namespace Platform {
 
@@ -70,6 +73,12 @@ std::unique_ptr<IFolderWatch> Win32WindowSystem::CreateFolderWatch(IFolderWatchE
 std::unique_ptr<ITimer> Win32WindowSystem::CreateTimer()
 {
     return std::make_unique<Win32Timer>();
+}
+
+std::unique_ptr<IAutostart> Win32WindowSystem::CreateAutostart()
+{
+    return std::make_unique<Win32RunKey>(std::string(kSignInKey), std::string(kSignInValueName),
+                                         SignInCommandLine(Vorn::GetExecutablePath()));
 }
 
 } // namespace Platform

@@ -22,6 +22,7 @@ public:
                                                     IQuickWindowEvents& events) override;
     std::unique_ptr<IFolderWatch> CreateFolderWatch(IFolderWatchEvents& events) override;
     std::unique_ptr<ITimer> CreateTimer() override;
+    std::unique_ptr<IAutostart> CreateAutostart() override;
 
     const std::wstring& ApplicationTitle() const { return m_title; }
 

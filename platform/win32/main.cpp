@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/CQuillrunApp.h"
 #include "app/CommandLine.h"
+#include "app/SignInStart.h"
 #include "app/Texts.h"
 #include "platform/win32/Win32DesktopFolder.h"
 #include "platform/win32/Win32InstanceRegistry.h"
@@ -8,6 +9,7 @@
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32WindowSystem.h"
+#include "vorn/Path.h"
 
 #include "platform/win32/Win32Api.h"
 
@@ -43,6 +45,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
     const CommandLine line = ReadCommandLine();
+    if (line.action == CommandLine::Action::Autostart) {
+        Platform::Win32WindowSystem windowSystem;
+        const Platform::AutostartResult result = windowSystem.CreateAutostart()->Set(line.autostartOn);
+        if (!result)
+            MessageBoxW(nullptr, Platform::Widen(SignInFailureMessage(result)).c_str(),
+                        Platform::Widen(Vorn::GetExecutableBaseName()).c_str(), MB_OK | MB_ICONWARNING);
+        return result ? 0 : 1;
+    }
     // Started from the Start menu or at sign-in: the folder the program was started in may be one the user cannot
     // write (Program Files, System32).
     std::string warning;

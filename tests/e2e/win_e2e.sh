@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Drives the native Windows program (Quillrun.exe) under Wine on a virtual display with a tray host (trayer):
 #  - the main dialog shows with its Korean texts, found as class "#32770" with the title "Quillrun" (screenshot kept);
+#  - the system menu's start at sign-in writes the Run value that starts the program hidden, and removes it;
 #  - the caption's minimise box hides the window behind one notification-area icon; a second start finds the running
 #    copy, brings it back and ends by itself; so does a second start while the window is shown;
 #  - a double click on the icon restores the window and takes the icon away; the close box hides it like the
@@ -131,6 +132,20 @@ read -r left top right bottom < <(probe --about rect 1)
 click_at $(((left + right) / 2)) $(((top + bottom) / 2))
 wait_for 15 about_gone || fail "the about box's OK button did not close it"
 window_visible || fail "the main window went with the about box"
+
+# --- The system menu's start at sign-in (command 32) writes the Run value that starts this program hidden in the
+# user's folder, and takes it away again.
+run_value() {
+    w 30 reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Quillrun 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Quillrun *REG_SZ *//p'
+}
+run_value_is() { [ "$(run_value)" = "$1" ]; }
+signed_in_value="\"$(winpath "$work/app/Quillrun.exe")\" --desktop --hidden"
+run_value_is "" || fail "a Run value was there before the system menu's item was chosen: $(run_value)"
+probe syscommand 32 || fail "the system command could not be posted"
+wait_for 15 run_value_is "$signed_in_value" || fail "the start at sign-in wrote the Run value \"$(run_value)\""
+probe syscommand 32 || fail "the system command could not be posted"
+wait_for 15 run_value_is "" || fail "the start at sign-in turned off left the Run value \"$(run_value)\""
 
 # --- A second start while the window is shown: it ends, the window stays, no icon.
 second_start

@@ -2,6 +2,7 @@
 #include "tests/fake/FakePort.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Fake {
 
@@ -88,6 +89,11 @@ void FakeDialogWindow::AppendSystemMenuSeparator()
 void FakeDialogWindow::AppendSystemMenuItem(unsigned command, std::string_view text)
 {
     m_log.push_back("AppendSystemMenuItem " + std::to_string(command) + " " + std::string(text));
+}
+
+void FakeDialogWindow::CheckSystemMenuItem(unsigned command, bool checked)
+{
+    m_log.push_back("CheckSystemMenuItem " + std::to_string(command) + (checked ? " on" : " off"));
 }
 
 void FakeDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t param)
@@ -516,6 +522,20 @@ std::unique_ptr<Platform::IFolderWatch> FakeWindowSystem::CreateFolderWatch(Plat
 std::unique_ptr<Platform::ITimer> FakeWindowSystem::CreateTimer()
 {
     return std::make_unique<FakeTimer>(loop);
+}
+
+std::unique_ptr<Platform::IAutostart> FakeWindowSystem::CreateAutostart()
+{
+    return hasAutostart ? std::make_unique<FakeAutostart>(autostart) : nullptr;
+}
+
+Platform::AutostartResult FakeAutostart::Set(bool on)
+{
+    ++m_state.sets;
+    if (m_state.nextResult)
+        return *std::exchange(m_state.nextResult, std::nullopt);
+    m_state.state = on ? Platform::AutostartState::On : Platform::AutostartState::Off;
+    return {};
 }
 
 void FakeWindowSystem::AdvanceTime(int64_t milliseconds)

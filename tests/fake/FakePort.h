@@ -35,6 +35,7 @@ public:
     bool HasSystemMenu() const override { return true; }
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, std::string_view text) override;
+    void CheckSystemMenuItem(unsigned command, bool checked) override;
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
     void SetIcon(const Platform::Icon& icon, bool big) override;
     Platform::Icon GetIcon(bool big) const override { return big ? m_bigIcon : m_smallIcon; }
@@ -207,6 +208,24 @@ private:
     FakeFolderWatch*& m_owner;
 };
 
+// A start at sign-in held in memory; each change is logged, and `nextResult` (when set) is what the next Set gives,
+// changing nothing.
+struct FakeAutostartState {
+    Platform::AutostartState state = Platform::AutostartState::Off;
+    std::optional<Platform::AutostartResult> nextResult;
+    int sets = 0;
+};
+
+class FakeAutostart : public Platform::IAutostart {
+public:
+    explicit FakeAutostart(FakeAutostartState& state) : m_state(state) {}
+    Platform::AutostartState State() const override { return m_state.state; }
+    Platform::AutostartResult Set(bool on) override;
+
+private:
+    FakeAutostartState& m_state;
+};
+
 class FakeWindowSystem : public Platform::IWindowSystem {
 public:
     void SetApplicationTitle(std::string_view title) override { m_title = title; }
@@ -223,6 +242,10 @@ public:
     // A folder watch while `folderWatches`, which notifies while `folderNotifications`; null otherwise.
     std::unique_ptr<Platform::IFolderWatch> CreateFolderWatch(Platform::IFolderWatchEvents& events) override;
     std::unique_ptr<Platform::ITimer> CreateTimer() override;
+    // A start at sign-in over `autostart` while `hasAutostart`; null otherwise.
+    std::unique_ptr<Platform::IAutostart> CreateAutostart() override;
+    bool hasAutostart = false;
+    FakeAutostartState autostart;
 
     // Moves the loop's clock on by `milliseconds`, firing each timer as its time comes.
     void AdvanceTime(int64_t milliseconds);

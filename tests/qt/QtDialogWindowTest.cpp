@@ -164,6 +164,7 @@ private Q_SLOTS:
     void menuKeyOpensTheSystemMenuFromAControl();
     void contextMenuIsTheSystemMenu_data();
     void contextMenuIsTheSystemMenu();
+    void systemMenuItemShowsTheMarkSetAsItOpens();
     void contextMenuOnlyOnBackground_data();
     void contextMenuOnlyOnBackground();
     void windowManagerMinimiseIsScMinimize();
@@ -967,12 +968,13 @@ void QtDialogWindowTest::contextMenuIsTheSystemMenu_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList none;
-    QTest::newRow("minimise") << "main" << 0 << QStringList{QStringLiteral("SysCommand 61472 0")};
-    QTest::newRow("appended item") << "main" << 2 << QStringList{QStringLiteral("SysCommand 16 0")};
-    QTest::newRow("minimise without a minimise box") << "about" << 0 << none;
+    // The menu's marks are brought up to date before it shows, as a system menu's are.
+    const QString init = RecordingEvents::Message(Platform::kWmInitMenuPopup, 0, 1);
+    QTest::newRow("minimise") << "main" << 0 << QStringList{init, QStringLiteral("SysCommand 61472 0")};
+    QTest::newRow("appended item") << "main" << 2 << QStringList{init, QStringLiteral("SysCommand 16 0")};
+    QTest::newRow("minimise without a minimise box") << "about" << 0 << QStringList{init};
     QTest::newRow("appended item without a minimise box")
-        << "about" << 2 << QStringList{QStringLiteral("SysCommand 16 0")};
+        << "about" << 2 << QStringList{init, QStringLiteral("SysCommand 16 0")};
 }
 
 void QtDialogWindowTest::contextMenuIsTheSystemMenu()
@@ -1011,6 +1013,38 @@ void QtDialogWindowTest::contextMenuIsTheSystemMenu()
     QCOMPARE(texts, (QStringList{QStringLiteral("최소화(&N)"), QString(), QStringLiteral("Quillrun 정보(&A)...")}));
     QCOMPARE(enabled.at(0), window.Template().minimizeBox);
     QCOMPARE(m_events.calls, expected);
+}
+
+// An item the program marks shows its mark as the program set it while the menu was about to show.
+void QtDialogWindowTest::systemMenuItemShowsTheMarkSetAsItOpens()
+{
+    QtDialogWindow& window = Make(TemplateNamed("main"));
+    window.AppendSystemMenuItem(32, "로그인할 때 시작");
+    window.CheckSystemMenuItem(32, false);
+    ShowAndActivate(window);
+    for (const bool mark : {true, false}) {
+        m_events.onMessage = [&window, mark](unsigned message) {
+            if (message == Platform::kWmInitMenuPopup)
+                window.CheckSystemMenuItem(32, mark);
+        };
+        bool checkable = false;
+        bool checked = !mark;
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            const QAction* item = menu->actions().back();
+            checkable = item->isCheckable();
+            checked = item->isChecked();
+            menu->close();
+        });
+        const QPoint background(window.width() - 3, window.height() - 3);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, background, window.mapToGlobal(background));
+        QApplication::sendEvent(&window, &event);
+        QVERIFY(checkable);
+        QCOMPARE(checked, mark);
+    }
+    m_events.onMessage = nullptr;
 }
 
 void QtDialogWindowTest::contextMenuOnlyOnBackground_data()

@@ -29,6 +29,8 @@ public:
     std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override
     {
         calls << Message(message, wParam, lParam);
+        if (onMessage)
+            onMessage(message);
         return 0;
     }
 
@@ -51,4 +53,5 @@ public:
     QStringList calls;
     int paints = 0;
     std::function<void()> onPaint;
+    std::function<void(unsigned message)> onMessage;
 };

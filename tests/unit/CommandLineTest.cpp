@@ -26,6 +26,7 @@ struct ParseCase {
     std::string text = {}; // --find's or --match's
     size_t restoreNumber = 0;
     bool hiddenStart = false;
+    bool autostartOn = false;
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
@@ -42,6 +43,7 @@ TEST_P(ParseTest, ReadsWhatTheStartIsAskedToDo)
     EXPECT_TRUE(line.action == Action::Match ? line.findText.empty() : line.matchText.empty());
     EXPECT_EQ(line.restoreNumber, c.restoreNumber);
     EXPECT_EQ(line.hiddenStart, c.hiddenStart);
+    EXPECT_EQ(line.autostartOn, c.autostartOn);
     if (c.action == Action::UsageError)
         EXPECT_NE(line.error.find(c.errorPart), std::string::npos) << line.error;
     else
@@ -102,6 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HiddenWithRun", {"--hidden", "--run", "a"}, Action::UsageError, false, "", "", "--hidden goes"},
         ParseCase{"HiddenWithList", {"--list", "--hidden"}, Action::UsageError, false, "", "", "--hidden goes"},
         ParseCase{"HiddenTakesNoValue", {"--hidden=1"}, Action::UsageError, false, "", "", "doesn't allow"},
+        ParseCase{"AutostartOn", {"--autostart", "on"}, Action::Autostart, false, "", "", "", "", 0, false, true},
+        ParseCase{"AutostartOff", {"--autostart=off"}, Action::Autostart, false, "", "", ""},
+        ParseCase{"AutostartOtherValue", {"--autostart", "yes"}, Action::UsageError, false, "", "", "on or off"},
+        ParseCase{"AutostartWithoutValue", {"--autostart"}, Action::UsageError, false, "", "", "requires"},
+        ParseCase{
+            "AutostartWithFile", {"--autostart", "on", "--file", "l"}, Action::UsageError, false, "", "", "--file"},
+        ParseCase{"AutostartWithRun", {"--autostart", "on", "--run", "a"}, Action::UsageError, false, "", "", "once"},
+        ParseCase{"AutostartHidden", {"--hidden", "--autostart", "on"}, Action::UsageError, false, "", "", "--hidden"},
         ParseCase{"FindAtTheBound",
                   {"--find", std::string_view(kLongText).substr(1)},
                   Action::Find,
@@ -117,7 +127,7 @@ TEST(CommandLineTextTest, HelpNamesEveryOptionAndVersionTheProgram)
     const std::string help = HelpText("Quillrun");
     EXPECT_EQ(help.rfind("Usage: Quillrun", 0), 0u);
     for (const char* option : {"--desktop", "--hidden", "--find [TEXT]", "--run NAME", "--list", "--match TEXT",
-                               "--history", "--restore N", "--file LIST", "--help", "--version"})
+                               "--history", "--restore N", "--autostart on|off", "--file LIST", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Quillrun"), "Quillrun " QUILLRUN_VERSION "\n");
     EXPECT_EQ(TryHelpText("quillrun"), "Try 'quillrun --help' for more information.\n");

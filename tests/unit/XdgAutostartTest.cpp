@@ -48,7 +48,7 @@ protected:
 
     XdgAutostart Autostart(const std::string& executable = "/usr/bin/Quillrun") const
     {
-        return XdgAutostart(m_folder.string(), kDesktopEntry, executable);
+        return XdgAutostart(m_folder.string(), kDesktopEntry, executable, "--desktop --hidden");
     }
 
     fs::path m_home;

@@ -73,6 +73,36 @@ TEST(Win32DialogWindowTest, DroppedFilesArriveAsUtf8PathsInOrder)
     EXPECT_EQ(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 }
 
+// The system menu's item shows the mark the program gives it, and the menu about to show is told to the program so
+// that it can bring the mark up to date.
+TEST(Win32DialogWindowTest, TheSystemMenusItemShowsItsMarkAndItsOpeningIsTold)
+{
+    InitCommonControls();
+    Platform::Win32WindowSystem system;
+    struct Opening : DropRecorder {
+        std::intptr_t OnMessage(unsigned message, std::uintptr_t, std::intptr_t lParam) override
+        {
+            if (message == Platform::kWmInitMenuPopup && lParam == 1)
+                ++openings;
+            return 0;
+        }
+        int openings = 0;
+    } events;
+    auto window = system.CreateDialogWindow(Resources::MainDialog(), events, nullptr);
+    auto* win32 = dynamic_cast<Platform::Win32DialogWindow*>(window.get());
+    ASSERT_NE(win32, nullptr);
+    win32->AppendSystemMenuItem(32, "로그인할 때 시작");
+    HMENU menu = GetSystemMenu(win32->Handle(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    for (const bool mark : {true, false}) {
+        win32->CheckSystemMenuItem(32, mark);
+        EXPECT_EQ((GetMenuState(menu, 32, MF_BYCOMMAND) & MF_CHECKED) != 0, mark);
+    }
+    SendMessageW(win32->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    SendMessageW(win32->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+    EXPECT_EQ(events.openings, 1);
+}
+
 std::string TextOf(HWND window)
 {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
