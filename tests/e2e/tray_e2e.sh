@@ -11,33 +11,14 @@
 set -euo pipefail
 mode=$1 quillrun=$2 send_delete_window=$3 iconify_wm=$4 shots=$5
 
-if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/preamble.sh"
 mkdir -p "$shots" "$work/start"
 rm -f "$shots/"*.png
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 
-fail() { echo "FAIL ($mode): $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
-wait_for() { # seconds, command...
-    local limit=$1; shift
-    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
 ended() { ! ps -o stat= -p "$first" | grep -qv Z; } # gone, or a zombie waiting for this script
-visible_window() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | head -1; }
-shown() { [ -n "$(visible_window)" ]; }
-not_shown() { [ -z "$(visible_window)" ]; }
+shown() { [ -n "$(visible_window Quillrun)" ]; }
+not_shown() { [ -z "$(visible_window Quillrun)" ]; }
 # The program's menus: its mapped windows but the dialog and the icons, which bear its name.
 menu_window() {
     comm -23 <(xdotool search --onlyvisible --class "^Quillrun\$" 2>/dev/null | sort) \
@@ -45,9 +26,6 @@ menu_window() {
 }
 menu_shown() { [ -n "$(menu_window)" ]; }
 
-# The icons embedded in the tray host's panel: its children but the 1x1 one it always keeps.
-tray_icons() { xwininfo -children -id "$panel" | awk '$1 ~ /^0x/ && !/ 1x1\+/ { print $1 }'; }
-icon_count_is() { [ "$(tray_icons | wc -l)" -eq "$1" ]; }
 click_icon() { # button, repeat
     local icon
     icon=$(tray_icons | head -1)
@@ -81,22 +59,19 @@ second_start() {
 }
 
 if [ "$mode" = tray ]; then
-    trayer --edge top --align right --widthtype request --height 24 &
-    pids+=("$!")
-    wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
-    panel=$(xdotool search --classname "^panel\$" | head -1)
+    start_tray
 else
     "$iconify_wm" >"$work/wm.out" &
-    pids+=("$!")
+    track "$!"
     wait_for 10 grep -q ready "$work/wm.out" || fail "the window manager did not start"
 fi
 
 cd "$work/start"
 "$quillrun" &
 first=$!
-pids+=("$first")
+track "$first"
 wait_for 20 shown || fail "the main window did not appear"
-win=$(visible_window)
+win=$(visible_window Quillrun)
 eval "$(xdotool getwindowgeometry --shell --prefix win_ "$win")"
 win_x=$win_X win_y=$win_Y win_width=$win_WIDTH win_height=$win_HEIGHT
 
@@ -140,7 +115,7 @@ if [ "$mode" = tray ]; then
     # A start at sign-in (--hidden) keeps the window in the tray; a later start brings it back.
     "$quillrun" --hidden &
     first=$!
-    pids+=("$first")
+    track "$first"
     wait_for 20 icon_count_is 1 || fail "a start with --hidden put no icon into the tray"
     not_shown || fail "a start with --hidden showed the window"
     second_start
@@ -169,7 +144,7 @@ else
     # A start at sign-in (--hidden) without a tray host starts minimised; a later start brings the window back.
     "$quillrun" --hidden &
     first=$!
-    pids+=("$first")
+    track "$first"
     iconic_window() {
         local id
         for id in $(xdotool search --name "^Quillrun\$" 2>/dev/null); do
