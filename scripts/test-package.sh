@@ -74,9 +74,9 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recomme
 [ "$(quillrun --version)" = "Quillrun $version" ] || fail "--version: $(quillrun --version)"
 quillrun --help | grep -q -- '--run NAME' || fail "--help names no --run"
 # The installed catalogs: a Korean locale's --help is Korean, a German one's English.
-[ "$(LANGUAGE= LC_ALL= LANG=ko_KR.UTF-8 quillrun --help | head -1)" = "사용법: Quillrun [--desktop]" ] ||
+[ "$(LANGUAGE= LC_ALL= LANG=ko_KR.UTF-8 quillrun --help | head -1)" = "사용법: Quillrun [--desktop] [--hidden]" ] ||
     fail "--help under a Korean locale: $(LANGUAGE= LC_ALL= LANG=ko_KR.UTF-8 quillrun --help | head -1)"
-[ "$(LANGUAGE= LC_ALL= LANG=de_DE.UTF-8 quillrun --help | head -1)" = "Usage: Quillrun [--desktop]" ] ||
+[ "$(LANGUAGE= LC_ALL= LANG=de_DE.UTF-8 quillrun --help | head -1)" = "Usage: Quillrun [--desktop] [--hidden]" ] ||
     fail "--help under a German locale: $(LANGUAGE= LC_ALL= LANG=de_DE.UTF-8 quillrun --help | head -1)"
 status=0; quillrun --bogus 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ended with $status, not 2"
