@@ -10,7 +10,13 @@ namespace {
 
 class ProcessLog : public testing::Environment {
 public:
-    void SetUp() override { (void)Vorn::CLogLevelTable::Instance(); }
+    void SetUp() override
+    {
+        // A death test's child runs one test and ends by its fault: a writer's thread there only gets in the way of
+        // the sanitizers' own fault handling.
+        if (GTEST_FLAG_GET(internal_run_death_test).empty())
+            (void)Vorn::CLogLevelTable::Instance();
+    }
 };
 
 testing::Environment* const kProcessLog = testing::AddGlobalTestEnvironment(new ProcessLog);
