@@ -8,37 +8,14 @@
 set -euo pipefail
 quillrun=$(realpath "$1") send_delete_window=$(realpath "$2") shots=$3
 starts=20 rounds=3
+QUILLRUN_E2E_DISPLAY_FROM=170
+. "$(dirname "$0")/preamble.sh"
 
-if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_E2E_DISPLAY=1
-    # Away from the numbers the other end-to-end tests take first, as ctest may start them at the same time.
-    exec xvfb-run -a -n 170 -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$shots" "$work/start"
 rm -f "$shots/"*.png
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -s "$work/stderr" ] || tail -n 20 "$work/stderr" >&2
-    import -window root "$shots/failure.png" 2>/dev/null || true
-    exit 1
-}
-wait_for() { # seconds, command...
-    local until=$((SECONDS + $1)); shift
-    while ((SECONDS < until)); do "$@" && return 0; sleep 0.05; done
-    "$@"
-}
-alive() { ps -o stat= -p "$1" 2>/dev/null | grep -qv Z; } # running, not a zombie waiting for this script
+# The copies' standard error, which a failure tells the end of.
+failure_details() { [ ! -s "$work/stderr" ] || tail -n 20 "$work/stderr"; }
 # The copies of this round that run (zombies waiting for this script do not).
 running() { { ps -o pid=,stat= -p "$(IFS=,; echo "${round[*]}")" 2>/dev/null || true; } | awk '$2 !~ /^Z/ { print $1 }'; }
 running_is() { [ "$(running | wc -l)" -eq "$1" ]; }
@@ -52,10 +29,7 @@ stop() { # pid
     wait "$1" 2>/dev/null || true
 }
 
-trayer --edge top --align right --widthtype request --height 24 &
-pids+=("$!")
-wait_for 10 xdotool search --classname "^panel\$" >/dev/null || fail "the tray host did not start"
-panel=$(xdotool search --classname "^panel\$" | head -1)
+start_tray
 
 # The starts wait at a gate for one line each; the lines go in at once, once every start waits.
 gate="$work/gate"
@@ -73,7 +47,7 @@ for ((r = 1; r <= rounds; r++)); do
         ) 2>>"$work/stderr" &
         round+=("$!")
     done
-    pids+=("${round[@]}")
+    track "${round[@]}"
     sleep 1
     printf '%*s' "$starts" '' | tr ' ' '\n' >&3
 
@@ -101,7 +75,7 @@ exec 3>&-
 # none of the window system. The window comes back with the focus.
 "$quillrun" 2>>"$work/stderr" &
 first=$!
-pids+=("$first")
+track "$first"
 wait_for 20 shown_by "$first" || fail "the main window did not appear"
 win=$(window_of "$first")
 "$send_delete_window" "$win" || fail "the window did not take the close request"
@@ -110,7 +84,7 @@ xdotool windowfocus --sync "$panel"
 ! focused_is "$win" || fail "the hidden window kept the focus"
 timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quillrun" ||
     fail "a start without a display did not hand over (status $?)"
-alive "$first" || fail "the first copy ended"
+! ended "$first" || fail "the first copy ended"
 wait_for 10 shown_by "$first" || fail "a later start did not bring the window back"
 wait_for 10 focused_is "$win" || fail "the window came back without the focus (focus on $(xdotool getwindowfocus))"
 import -window root "$shots/restored.png"
@@ -119,7 +93,7 @@ import -window root "$shots/restored.png"
 kill -9 "$first"
 "$quillrun" 2>>"$work/stderr" &
 next=$!
-pids+=("$next")
+track "$next"
 wait_for 10 shown_by "$next" || fail "the start after a SIGKILL showed no window"
 wait "$first" 2>/dev/null || true
 round=("$next")

@@ -10,23 +10,11 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 quillrun=$(realpath "$1") record_args=$(realpath "$2")
+QUILLRUN_E2E_DISPLAY_FROM=160
+. "$(dirname "$0")/preamble.sh"
 
-if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_E2E_DISPLAY=1
-    exec xvfb-run -a -n 160 -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -z "$pid" ] || { kill -CONT "$pid"; kill "$pid"; } 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 mkdir -p "$work/io" "$work/tools" "$work/start" "$work/elsewhere" "$work/folder with space"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" RECORD_ARGS_OUT="$work/out.txt"
+export RECORD_ARGS_OUT="$work/out.txt"
 cp "$record_args" "$work/tools/recorder"
 recorder="$work/tools/recorder"
 
@@ -45,14 +33,8 @@ XML
 
 # A running copy, stopped: a command that tried to hand over to it would wait for its answer.
 cd "$work/start"
-"$quillrun" & pid=$!
-for ((i = 0; i < 200; i++)); do
-    xdotool search --onlyvisible --name '^Quillrun$' >/dev/null 2>&1 && break
-    kill -0 "$pid" 2>/dev/null || fail "the first copy ended at its start"
-    sleep 0.05
-done
-xdotool search --onlyvisible --name '^Quillrun$' >/dev/null || fail "the first copy showed no window"
-kill -STOP "$pid"
+start_main
+kill -STOP "$main_pid"
 printf 'not xml' >"$work/elsewhere/bad.xml"
 before=$(cd "$work" && find . \( -path ./out.txt -o -path ./io \) -prune -o -print | sort; md5sum "$list")
 had_cfg=$([ -d "$work/start/CFG" ] && echo yes || true)
@@ -73,8 +55,7 @@ expect_failure() { # text-in-stderr, arguments...
     [ -z "$out" ] || fail "'$*' printed '$out'"
 }
 recorded() { # the recorder's lines, once it has written them
-    for ((i = 0; i < 100; i++)); do [ -f "$RECORD_ARGS_OUT" ] && break; sleep 0.05; done
-    [ -f "$RECORD_ARGS_OUT" ] || fail "the entry was not started"
+    wait_for 5 test -f "$RECORD_ARGS_OUT" || fail "the entry was not started"
     grep -v '^extra-fds=' "$RECORD_ARGS_OUT"
     rm -f "$RECORD_ARGS_OUT"
 }
@@ -123,7 +104,7 @@ expect_failure "no list" --run Editor
 # Nothing was made or changed, and the running copy still has its one window.
 [ "$(cd "$work" && find . \( -path ./out.txt -o -path ./io \) -prune -o -print | sort; md5sum "$list")" = "$before" ] ||
     { diff <(echo "$before") <(cd "$work" && find . \( -path ./out.txt -o -path ./io \) -prune -o -print | sort; md5sum "$list") >&2; fail "a command changed the files"; }
-kill -CONT "$pid"
+kill -CONT "$main_pid"
 [ "$(xdotool search --onlyvisible --name '^Quillrun$' | wc -l)" -eq 1 ] || fail "a command made a window"
-kill -0 "$pid" || fail "the first copy ended"
+! ended "$main_pid" || fail "the first copy ended"
 echo "command line test passed"

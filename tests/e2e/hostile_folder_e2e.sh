@@ -7,57 +7,24 @@
 # Usage: hostile_folder_e2e.sh QUILLRUN
 set -euo pipefail
 quillrun=$(realpath "$1")
+QUILLRUN_E2E_DISPLAY_FROM=170
+. "$(dirname "$0")/preamble.sh"
 
-if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_E2E_DISPLAY=1
-    # Away from the numbers the other end-to-end tests take first, as ctest may start them at the same time.
-    exec xvfb-run -a -n 170 -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+mkdir -p "$work/start/Log" "$work/home"
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/start/CFG" "$work/start/Log" "$work/home"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() { # seconds, command...
-    local limit=$1; shift
-    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
-ended() { ! ps -o stat= -p "$pid" | grep -qv Z; } # gone, or a zombie waiting for this script
-window_of() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | head -1; }
-shown() { [ -n "$(window_of)" ] || { ! ended || fail "the program ended at its start"; false; }; }
 # Starts the program in the prepared folder and ends it with Escape once its window is shown.
 run_once() {
     cd "$work/start"
-    "$quillrun" & pid=$!
-    wait_for 20 shown || fail "the main window did not appear"
-    win=$(window_of)
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    start_main
+    focus "$win"
     sleep 0.3
-    xdotool key Escape
-    wait_for 10 ended || fail "Escape did not end the program"
-    wait "$pid" || true
-    pid=""
+    end_by_escape
 }
 
-# The record: the length of the path plus one (little-endian), the path and a NUL; on disk every line feed of it
-# is stored as CR LF, as the program writes it.
+# The record names a list whose path holds a line break (stored as CR LF, as the program writes it) and a forged
+# log line.
 list="$work/lists/gone.xml"$'\n'"10:00:00,000"$'\t'"forged"
-length=$((${#list} + 1))
-[ $((length & 0xFF)) -ne 10 ] && [ $((length >> 8)) -ne 10 ] || fail "choose a path of another length"
-{
-    printf "\\x$(printf '%02x' $((length & 0xFF)))\\x$(printf '%02x' $((length >> 8)))"
-    printf '%s' "$list" | sed -z 's/\n/\r\n/g'
-    printf '\0'
-} >"$work/start/CFG/Config.dat"
+write_record "$work/start" "$list"
 
 victim="$work/home/notes.txt"
 printf "the user's own notes\n" >"$victim"

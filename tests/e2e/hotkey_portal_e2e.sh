@@ -13,7 +13,6 @@
 # Usage: hotkey_portal_e2e.sh QUILLRUN RECORD_ARGS SCREENSHOT_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 export QUILLRUN_E2E_NO_DISPLAY=1
-user=quillrun-e2e
 
 if [ "${1:-}" != --inside ]; then
     quillrun=$(realpath "$1") record_args=$(realpath "$2") shots=$3
@@ -29,13 +28,7 @@ if [ "${1:-}" != --inside ]; then
     cp "$quillrun" "$work/bin/Quillrun"
     cp "$(dirname "$quillrun")/quillrun-qt.so" "$work/bin/"
     cp "$record_args" "$work/bin/recorder"
-    run_as=()
-    if [ "$(id -u)" = 0 ]; then
-        id "$user" >/dev/null 2>&1 ||
-            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-        chown "$user:" "$work/shots"
-        run_as=(runuser -u "$user" --)
-    fi
+    as_unprivileged "$work/shots"
     status=0
     "${run_as[@]}" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 QUILLRUN_TEST_TRACE="${QUILLRUN_E2E_TRACE:-}" \
         bash "$here/../qt/portal/run_with_portal.sh" shortcuts \
@@ -50,53 +43,23 @@ export QUILLRUN_E2E_TRACE="${QUILLRUN_TEST_TRACE:-}"
 quillrun=$bin/Quillrun recorder=$bin/recorder
 export RECORD_ARGS_OUT="$work/out.txt" QT_QPA_PLATFORM=wayland
 
-inside_fail() {
-    grim "$shots/failure.png" 2>/dev/null || true
-    echo "--- sway" >&2; tail -5 "$work/sway.log" >&2 || true
+# The copies' output and logs, which a failure tells the end of.
+failure_details() {
+    local log
     for log in "$work"/*/program.out "$work"/*/Log/*; do
-        [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
+        if [ -f "$log" ]; then echo "--- $log" && tail -20 "$log"; fi
     done
-    fail "$@"
 }
 
-export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
-printf 'output HEADLESS-1 resolution 1024x768\n' >"$work/sway.conf"
-sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-track $!
-socket_up() {
-    compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null && compgen -G "$XDG_RUNTIME_DIR/wayland-*" >/dev/null
-}
-if ! wait_for 15 socket_up; then
-    echo "SKIP: sway could not start here:" >&2
-    tail -5 "$work/sway.log" >&2
-    exit 77
-fi
-SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -1)
-WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-*" | grep -v '\.lock$' | head -1)")
-export SWAYSOCK WAYLAND_DISPLAY
-unset DISPLAY
-wait_for 10 swaymsg -q -t get_outputs || inside_fail "sway does not answer"
-
-# waybar with nothing but its tray, which is the StatusNotifierWatcher of this bus.
-cat >"$work/waybar.json" <<'EOF'
-{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"], "tray": { "icon-size": 20 } }
-EOF
-waybar -c "$work/waybar.json" >"$work/waybar.log" 2>&1 &
-track $!
-wait_for 15 busctl --user status org.kde.StatusNotifierWatcher >/dev/null 2>&1 ||
-    inside_fail "waybar's tray did not start"
-tray_items() {
-    busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher \
-        RegisteredStatusNotifierItems | tr ' ' '\n' | grep -c '^"' || true
-}
-tray_items_are() { [ "$(tray_items)" -eq "$1" ]; }
+start_sway
+start_waybar
 
 # A keyboard that stays plugged in, as a user's does: the headless seat has none of its own, and without one the
 # seat's keyboard would come and go with each wtype below, taking the focus with it.
 keyboards() { swaymsg -t get_inputs | jq '[.[] | select(.type == "keyboard")] | length'; }
 wtype -s 3600000 &
 track $!
-wait_for 10 eval '[ "$(keyboards)" -ge 1 ]' || inside_fail "the held keyboard did not come"
+wait_for 10 eval '[ "$(keyboards)" -ge 1 ]' || fail "the held keyboard did not come"
 
 # The fake desktop's control.
 control() { # method, signature, arguments...
@@ -132,7 +95,6 @@ extra-fds=0
 arg=[one]
 arg=[two three]
 arg=[\$HOME]"
-recorder_fail=inside_fail
 
 # Starts a copy in a folder of its own and sends its main window to the tray; sets $program.
 start_in_tray() { # folder
@@ -141,35 +103,35 @@ start_in_tray() { # folder
     "$quillrun" >"$1/program.out" 2>&1 &
     program=$!
     track "$program"
-    wait_for 20 window_count_is "$program" 1 || inside_fail "the main window did not appear"
+    wait_for 20 window_count_is "$program" 1 || fail "the main window did not appear"
     [ "$(windows "$program")" = "true true Quillrun" ] ||
-        inside_fail "the main window is not alone: $(windows "$program")"
+        fail "the main window is not alone: $(windows "$program")"
     swaymsg -q "[pid=$program] kill"
-    wait_for 10 window_count_is "$program" 0 || inside_fail "closing did not hide the main window"
-    wait_for 10 tray_items_are 1 || inside_fail "closing did not leave one item in the tray"
+    wait_for 10 window_count_is "$program" 0 || fail "closing did not hide the main window"
+    wait_for 10 item_count_is 1 || fail "closing did not leave one item in the tray"
 }
 log_of() { cat "$1"/Log/*.err 2>/dev/null || true; }
 
 # 1. The desktop accepts: its Activated for the program's session brings up the quick window.
 control SetAnswer s accept
 start_in_tray "$work/accepts"
-wait_for 10 key_bound || inside_fail "the program bound no key through the portal: $(control LastBinding)"
+wait_for 10 key_bound || fail "the program bound no key through the portal: $(control LastBinding)"
 control LastBinding | grep -q '"CTRL+ALT+space"$' ||
-    inside_fail "the key was not offered as the preferred trigger: $(control LastBinding)"
-window_count_is "$program" 0 || inside_fail "a window showed before the key was pressed: $(windows "$program")"
-[ "$(control Activate s find)" = "u 1" ] || inside_fail "the desktop had not one session open"
+    fail "the key was not offered as the preferred trigger: $(control LastBinding)"
+window_count_is "$program" 0 || fail "a window showed before the key was pressed: $(windows "$program")"
+[ "$(control Activate s find)" = "u 1" ] || fail "the desktop had not one session open"
 wait_for 10 quick_is_focused "$program" ||
-    inside_fail "Activated did not bring up the focused quick window: $(windows "$program")"
+    fail "Activated did not bring up the focused quick window: $(windows "$program")"
 grim "$shots/accepts-summoned.png"
 wtype rec
 wtype -k Return
 check_recorder "the key accepted"
-wait_for 10 window_count_is "$program" 0 || inside_fail "the quick window stayed after Enter"
-running "$program" || inside_fail "the program ended"
-[ -z "$(log_of "$work/accepts")" ] || inside_fail "the program logged: $(log_of "$work/accepts")"
+wait_for 10 window_count_is "$program" 0 || fail "the quick window stayed after Enter"
+running "$program" || fail "the program ended"
+[ -z "$(log_of "$work/accepts")" ] || fail "the program logged: $(log_of "$work/accepts")"
 kill "$program"
 wait "$program" 2>/dev/null || true
-wait_for 10 tray_items_are 0 || inside_fail "the first copy left its item in the tray"
+wait_for 10 item_count_is 0 || fail "the first copy left its item in the tray"
 
 # 2. The user declines: one log line, one balloon, no box, the program keeps running and --find still works.
 control SetAnswer s decline
@@ -177,27 +139,27 @@ control SetAnswer s decline
 notifications="$work/notifications.txt"
 dbus-monitor --session "interface='org.freedesktop.Notifications'" >"$notifications" 2>&1 &
 track $!
-wait_for 5 grep -q NameAcquired "$notifications" || inside_fail "the notification watch did not start"
+wait_for 5 grep -q NameAcquired "$notifications" || fail "the notification watch did not start"
 balloons() { grep -c 'member=Notify$' "$notifications" || true; }
 start_in_tray "$work/declines"
 wait_for 10 eval 'log_of "$work/declines" | grep -q "Hotkey Not Bound. Ctrl+Alt+Space: Declined"' ||
-    inside_fail "the declined key was not logged: $(log_of "$work/declines")"
+    fail "the declined key was not logged: $(log_of "$work/declines")"
 [ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] ||
-    inside_fail "the declined key was logged more than once"
-wait_for 10 eval '[ "$(balloons)" -ge 1 ]' || inside_fail "no balloon told of the declined key"
+    fail "the declined key was logged more than once"
+wait_for 10 eval '[ "$(balloons)" -ge 1 ]' || fail "no balloon told of the declined key"
 grep -A5 'member=Notify$' "$notifications" | grep -q '^ *string ".*Ctrl+Alt+Space' ||
-    inside_fail "the balloon does not name the key: $(cat "$notifications")"
-running "$program" || inside_fail "the program ended after its key was declined"
-window_count_is "$program" 0 || inside_fail "a window or box showed after the key was declined: $(windows "$program")"
+    fail "the balloon does not name the key: $(cat "$notifications")"
+running "$program" || fail "the program ended after its key was declined"
+window_count_is "$program" 0 || fail "a window or box showed after the key was declined: $(windows "$program")"
 grim "$shots/declines-reported.png"
-timeout 10 "$quillrun" --find || inside_fail "the second start by --find did not end by itself (status $?)"
+timeout 10 "$quillrun" --find || fail "the second start by --find did not end by itself (status $?)"
 wait_for 10 quick_is_focused "$program" ||
-    inside_fail "--find did not bring up the focused quick window: $(windows "$program")"
+    fail "--find did not bring up the focused quick window: $(windows "$program")"
 grim "$shots/declines-find.png"
 wtype rec
 wtype -k Return
 check_recorder "the key declined"
-running "$program" || inside_fail "the program ended"
-[ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] || inside_fail "the declined key was reported again"
-[ "$(balloons)" -eq 1 ] || inside_fail "the declined key was told in $(balloons) balloons"
+running "$program" || fail "the program ended"
+[ "$(log_of "$work/declines" | grep -c "Hotkey Not Bound")" -eq 1 ] || fail "the declined key was reported again"
+[ "$(balloons)" -eq 1 ] || fail "the declined key was told in $(balloons) balloons"
 echo "PASS"

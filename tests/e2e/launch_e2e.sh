@@ -17,7 +17,6 @@ program="$work/my tools/record args"
 cp "$record_args" "$program"
 
 drive() { timeout 60 /usr/bin/python3 "$here/atspi_dialog.py" "$first" "$@"; }
-ended() { ! ps -o stat= -p "$first" | grep -qv Z; } # gone, or a zombie waiting for this script
 window_of() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | head -1; }
 
 cd "$work/start"
@@ -26,7 +25,7 @@ first=$!
 track "$first"
 wait_for 20 window_of >/dev/null || fail "the main window did not appear"
 win=$(window_of)
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 drive focused main path || fail "the path field does not have the focus at start"
 
 # The path field has the focus at start; Tab leads to the parameter field, then on in template order to the
@@ -69,18 +68,18 @@ $expected"
 
 # A second start finds the first, hands over and ends at once; the first goes on.
 timeout 10 "$quillrun" || fail "the second start did not end by itself (status $?)"
-! ended || fail "the first copy ended"
+! ended "$first" || fail "the first copy ended"
 [ -n "$(window_of)" ] || fail "the first copy's window is gone"
 
 # Escape with an entry that no list file holds asks first, in a box of the same title: its Escape stays, its No
 # ends the program.
 question_of() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | grep -vx "$win" | head -1; }
 escape_asks() {
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    focus "$win"
     xdotool key Escape
     wait_for 10 question_of >/dev/null || fail "Escape with an unsaved entry did not ask"
     question=$(question_of)
-    xdotool windowactivate --sync "$question" 2>/dev/null || xdotool windowfocus --sync "$question"
+    focus "$question"
     drive focused question question.button || fail "no button of the question has the focus"
 }
 win=$(window_of)
@@ -90,8 +89,8 @@ xdotool key Escape
 wait_for 10 test -z "$(question_of)" || fail "Escape did not close the question"
 # Still there, the list as it was.
 [ "$(drive names)" = recorder ] || fail "staying changed the list"
-! ended || fail "staying ended the program"
+! ended "$first" || fail "staying ended the program"
 escape_asks
 xdotool key n
-wait_for 10 ended || fail "No in the question did not end the program"
+wait_for 10 ended "$first" || fail "No in the question did not end the program"
 [ ! -e "$work/start/CFG" ] || fail "ending without saving wrote a record"

@@ -2,31 +2,53 @@
 # What the end-to-end scripts share, sourced at their top after their arguments are read:
 #   . "$(dirname "$0")/preamble.sh"
 # It runs the script again on a virtual X display of its own unless QUILLRUN_E2E_NO_DISPLAY=1 (a Wayland script
-# sets up its own compositor), makes a scratch folder `$work` with a private runtime folder (so no other test's copy
-# answers the single-instance look-up), and gives:
-#   fail MESSAGE...          says why, keeps a screenshot in $shots (when set), ends with status 1
+# sets up its own compositor; see start_sway), on the first free display number from QUILLRUN_E2E_DISPLAY_FROM on
+# when that is set (away from the numbers the other scripts take first, as ctest may start them at the same time),
+# makes a scratch folder `$work` with a private runtime folder (so no other test's copy answers the single-instance
+# look-up), and gives:
+#   fail MESSAGE...          says why, keeps a screenshot in $shots (when set; on Wayland taken with grim), tells the
+#                            end of sway's log when start_sway started it and what the script's own failure_details
+#                            prints when it defines that function (its programs' output, say), ends with status 1
 #   wait_for SECONDS CMD...  runs CMD every 50 ms until it succeeds; false when it never did
-#   track PID                the process is killed when the script ends
+#   track PID                the process is killed when the script ends (continued first, should it be stopped)
+#   ended PID                the process is gone, or a zombie waiting for this script
 #   visible_window NAME      the id of a visible X window whose name is exactly NAME, or nothing
+#   focus WINDOW             activates the X window WINDOW, or gives it the keyboard focus where no window manager runs
+#   start_main [ARGS...]     starts "$quillrun" ARGS in the current folder, tracked, its id in $main_pid, and waits for
+#                            its main window, whose id is then in $win; fails at once when the program ends first
+#   end_by_escape            Escape in that window ends that program, which is waited for
 #   start_tray               a tray host (trayer) at the screen's top right, tracked; its panel's window in $panel
 #   tray_icons               the icons embedded in that panel, one X window id a line
 #   icon_count_is N          the panel holds N icons
-#   write_record FOLDER LIST the record FOLDER/CFG/Config.dat, naming LIST as the last list loaded
-#   check_recorder WHAT      the recorder wrote $expected to $RECORD_ARGS_OUT (fails through $recorder_fail)
+#   write_record FOLDER LIST the record FOLDER/CFG/Config.dat, naming LIST as the last list loaded (each line feed of
+#                            LIST stored as CR LF, as the program writes it)
+#   check_recorder WHAT      the recorder wrote $expected to $RECORD_ARGS_OUT
 # With QUILLRUN_E2E_ACCESSIBILITY=1 set before, the display gets a session bus of its own with the accessibility bus
 # on it, and the programs started are seen on it (QT_LINUX_ACCESSIBILITY_ALWAYS_ON); then also:
 #   start_copy FOLDER [LIST] a copy of "$quillrun" working in FOLDER (its record naming LIST, none without LIST, its
 #                            key off, its own runtime folder FOLDER/run, its output in FOLDER/program.out), tracked;
 #                            its id in $copy_pid
 #   copy_output FOLDER       the end of that copy's output and logs, for a failure's message
+# For a Wayland script (QUILLRUN_E2E_NO_DISPLAY=1), which runs on a session bus of its own:
+#   as_unprivileged FOLDER...  sway refuses to run as root: run as root, sets run_as to the words that run a command
+#                            as the unprivileged user quillrun-e2e (made when missing) and gives that user the FOLDERs;
+#                            otherwise run_as is empty
+#   start_sway               a headless sway (1024x768) on the runtime folder, tracked, its log in $work/sway.log;
+#                            exports its SWAYSOCK and WAYLAND_DISPLAY and unsets DISPLAY; ends the script with 77
+#                            (skipped) when sway cannot start at all
+#   start_waybar             waybar with nothing but its tray, which is the bus's StatusNotifierWatcher, tracked
+#   tray_items               the items registered with that tray, one "service/path" a line
+#   item_count_is N          the tray holds N items
 set -euo pipefail
 [ -z "${QUILLRUN_E2E_TRACE:-}" ] || set -x
 
 if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ] && [ "${QUILLRUN_E2E_NO_DISPLAY:-}" != 1 ]; then
     export QUILLRUN_E2E_DISPLAY=1
+    e2e_display_from=()
+    [ -z "${QUILLRUN_E2E_DISPLAY_FROM:-}" ] || e2e_display_from=(-n "$QUILLRUN_E2E_DISPLAY_FROM")
     [ "${QUILLRUN_E2E_ACCESSIBILITY:-}" != 1 ] ||
-        exec dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+        exec dbus-run-session -- xvfb-run -a "${e2e_display_from[@]}" -s "-screen 0 1024x768x24" bash "$0" "$@"
+    exec xvfb-run -a "${e2e_display_from[@]}" -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -35,7 +57,9 @@ mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 e2e_pids=()
 e2e_cleanup() {
-    for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local pid
+    # A stopped process takes the signal once it is continued.
+    for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -46,7 +70,14 @@ fail() {
     echo "FAIL: $*" >&2
     if [ -n "${shots:-}" ] && [ -n "${DISPLAY:-}" ]; then
         mkdir -p "$shots" && import -window root "$shots/failure.png" 2>/dev/null || true
+    elif [ -n "${shots:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        mkdir -p "$shots" && grim "$shots/failure.png" 2>/dev/null || true
     fi
+    if [ -f "$work/sway.log" ]; then
+        echo "--- sway" >&2
+        tail -5 "$work/sway.log" >&2 || true
+    fi
+    [ "$(type -t failure_details)" != function ] || failure_details >&2 || true
     exit 1
 }
 wait_for() { # seconds, command...
@@ -59,7 +90,25 @@ wait_for() { # seconds, command...
         sleep 0.05
     done
 }
+ended() { ! ps -o stat= -p "$1" | grep -qv Z; }
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+start_main() { # arguments...
+    "$quillrun" "$@" &
+    main_pid=$!
+    track "$main_pid"
+    wait_for 20 e2e_main_shown || fail "the main window did not appear"
+    win=$(visible_window Quillrun)
+}
+e2e_main_shown() {
+    [ -n "$(visible_window Quillrun)" ] || { ! ended "$main_pid" || fail "the program ended at its start"; false; }
+}
+end_by_escape() {
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    xdotool key Escape
+    wait_for 10 ended "$main_pid" || fail "Escape did not end the program"
+    wait "$main_pid" || true
+}
 start_tray() {
     trayer --edge top --align right --widthtype request --height 24 &
     track "$!"
@@ -77,18 +126,18 @@ write_record() { # folder list
     mkdir -p "$1/CFG"
     {
         printf "\\x$(printf '%02x' $((length & 0xFF)))\\x$(printf '%02x' $((length >> 8)))"
-        printf '%s' "$2"
+        printf '%s' "$2" | sed -z 's/\n/\r\n/g'
         printf '\0'
     } >"$1/CFG/Config.dat"
 }
 
-# The recorder (record_args) the program started wrote what $expected says to $RECORD_ARGS_OUT; fails
-# through $recorder_fail (default fail) saying WHAT otherwise. The record is removed for the next start.
+# The recorder (record_args) the program started wrote what $expected says to $RECORD_ARGS_OUT; fails saying WHAT
+# otherwise. The record is removed for the next start.
 check_recorder() { # what
-    local failing=${recorder_fail:-fail} actual
-    wait_for 10 test -f "$RECORD_ARGS_OUT" || "$failing" "$1: nothing was started"
+    local actual
+    wait_for 10 test -f "$RECORD_ARGS_OUT" || fail "$1: nothing was started"
     actual=$(cat "$RECORD_ARGS_OUT")
-    [ "$actual" = "$expected" ] || "$failing" "$1: the recorder received:
+    [ "$actual" = "$expected" ] || fail "$1: the recorder received:
 $actual
 expected:
 $expected"
@@ -119,3 +168,46 @@ copy_output() { # folder
         if [ -f "$log" ]; then echo "--- $log" && tail -20 "$log"; fi
     done
 }
+
+as_unprivileged() { # folders...
+    run_as=()
+    [ "$(id -u)" = 0 ] || return 0
+    # Two scripts may make the user at the same moment.
+    id quillrun-e2e >/dev/null 2>&1 ||
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin quillrun-e2e ||
+        wait_for 10 id quillrun-e2e >/dev/null 2>&1 || fail "the user quillrun-e2e could not be made"
+    [ "$#" -eq 0 ] || chown quillrun-e2e: "$@"
+    run_as=(runuser -u quillrun-e2e --)
+}
+e2e_sway_up() {
+    compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null && compgen -G "$XDG_RUNTIME_DIR/wayland-*" >/dev/null
+}
+start_sway() {
+    export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+    printf 'output HEADLESS-1 resolution 1024x768\n' >"$work/sway.conf"
+    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+    track $!
+    if ! wait_for 15 e2e_sway_up; then
+        echo "SKIP: sway could not start here:" >&2
+        tail -5 "$work/sway.log" >&2
+        exit 77
+    fi
+    SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -1)
+    WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-*" | grep -v '\.lock$' | head -1)")
+    export SWAYSOCK WAYLAND_DISPLAY
+    unset DISPLAY
+    wait_for 10 swaymsg -q -t get_outputs || fail "sway does not answer"
+}
+start_waybar() {
+    cat >"$work/waybar.json" <<'JSON'
+{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"], "tray": { "icon-size": 20 } }
+JSON
+    waybar -c "$work/waybar.json" >"$work/waybar.log" 2>&1 &
+    track $!
+    wait_for 15 busctl --user status org.kde.StatusNotifierWatcher >/dev/null 2>&1 || fail "waybar's tray did not start"
+}
+tray_items() {
+    busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher \
+        RegisteredStatusNotifierItems | tr ' ' '\n' | sed -n 's/^"\(.*\)"$/\1/p'
+}
+item_count_is() { [ "$(tray_items | wc -l)" -eq "$1" ]; }

@@ -7,37 +7,15 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8 # xdotool reads the Korean it types in the locale's encoding
 quillrun=$(realpath "$1") record_args=$2 shots=$3
+QUILLRUN_E2E_DISPLAY_FROM=150
+. "$(dirname "$0")/preamble.sh"
 
-if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_E2E_DISPLAY=1
-    # Away from the numbers the other end-to-end tests take first, as ctest may start them at the same time.
-    exec xvfb-run -a -n 150 -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$shots" "$work/tools" "$work/start" "$work/lists"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 export RECORD_ARGS_OUT="$work/out.txt"
 cp "$record_args" "$work/tools/first"
 cp "$record_args" "$work/tools/second"
 list="$work/lists/my list.xml"
 
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
-wait_for() { # seconds, command...
-    local limit=$1; shift
-    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
-ended() { ! ps -o stat= -p "$pid" | grep -qv Z; } # gone, or a zombie waiting for this script
-window_of() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | head -1; }
-shown() { [ -n "$(window_of)" ] || { ! ended || fail "the program ended at its start"; false; }; }
 # xdotool types a character the keyboard lacks by mapping it to a key for the moment of the key press, and Qt
 # may read the keyboard map after it was taken back, losing the character. The syllables get keys of their own.
 map_syllables() { # text
@@ -55,18 +33,9 @@ hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 
 start() {
     cd "$work/start"
-    "$quillrun" & pid=$!
-    wait_for 20 shown || fail "the main window did not appear"
-    win=$(window_of)
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    start_main
+    focus "$win"
     sleep 0.3
-}
-quit() {
-    xdotool windowactivate --sync "$win" 2>/dev/null || true
-    xdotool key Escape
-    wait_for 10 ended || fail "Escape did not end the program"
-    wait "$pid" || true
-    pid=""
 }
 # The strips of the main window that show the list and the current-file label, for comparing between starts.
 shoot() { # name
@@ -77,15 +46,12 @@ shoot() { # name
 same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # Selects an entry of the list with the keys given and runs it; the record-args copies write what they were given.
 run_entry() { # keys, expected record
+    local expected=$2
     rm -f "$RECORD_ARGS_OUT"
     xdotool key $1
     sleep 0.3
     xdotool key Return
-    wait_for 10 test -f "$RECORD_ARGS_OUT" || fail "the entry selected with $1 did not run"
-    [ "$(cat "$RECORD_ARGS_OUT")" = "$2" ] || fail "the entry selected with $1 started:
-$(cat "$RECORD_ARGS_OUT")
-expected:
-$2"
+    check_recorder "the entry selected with $1"
 }
 
 # First start: a fresh folder, no record, an empty list. The path field has the focus; Tab leads to the parameter
@@ -123,7 +89,7 @@ xdotool key Return
 wait_for 10 test -f "$list" || fail "the list was not saved"
 sleep 0.3
 shoot saved
-quit
+end_by_escape
 
 # The list in CP949 with CR LF, sorted by name: 가나 (B0 A1 B3 AA) before 메모장 (B8 DE B8 F0 C0 E5).
 expected="$work/expected.xml"
@@ -166,7 +132,7 @@ arg=[--two]
 arg=[a&b]
 arg=[<c>]"
 import -window root "$shots/restored-second.png"
-quit
+end_by_escape
 cmp -s "$list" "$expected" || fail "the list file changed after the restore"
 [ -z "$(find "$work/start" -name '*.err' -size +0)" ] || fail "a restore that worked logged an error"
 
@@ -177,7 +143,7 @@ start
 shoot gone
 same_image "$shots/gone-list.png" "$shots/fresh-list.png" || fail "a list is shown although its file is gone"
 same_image "$shots/gone-label.png" "$shots/fresh-label.png" || fail "the current-file label names a file"
-quit
+end_by_escape
 [ "$(hex "$record")" = "$expected_record" ] || fail "the record changed when its list was gone"
 [ -f "$log" ] || fail "no error log $log: $(ls -R "$work/start")"
 [ "$(wc -l <"$log")" -eq 1 ] || fail "the error log holds more than one line: $(cat "$log")"

@@ -6,23 +6,10 @@
 # Usage: run_failure_e2e.sh QUILLRUN SCREENSHOT_DIR
 set -euo pipefail
 quillrun=$(realpath "$1") shots=$2
+QUILLRUN_E2E_DISPLAY_FROM=170
+. "$(dirname "$0")/preamble.sh"
 
-if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ]; then
-    export QUILLRUN_E2E_DISPLAY=1
-    # Away from the numbers the other end-to-end tests take first, as ctest may start them at the same time.
-    exec xvfb-run -a -n 170 -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$shots" "$work/bin" "$work/shared" "$work/start"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
 
 # The desktop's opener as Qt finds it: xdg-open in PATH, before any web browser it would try.
 export OPENED_OUT="$work/opened.txt"
@@ -39,13 +26,6 @@ document="$work/shared/notes.txt"
 printf 'touch "%s"\n' "$work/ran" > "$document"
 chmod 755 "$document"
 
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/failure.png" 2>/dev/null || true; exit 1; }
-wait_for() { # seconds, command...
-    local limit=$1; shift
-    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
-ended() { ! ps -o stat= -p "$pid" | grep -qv Z; } # gone, or a zombie waiting for this script
 windows() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null || true; }
 window_count() { windows | grep -c . || true; }
 box_shown() { [ "$(window_count)" -ge 2 ]; }
@@ -53,16 +33,15 @@ box_gone() { [ "$(window_count)" -eq 1 ]; }
 # Types `path` into the path field, which has the focus at start, and presses Enter, which clicks the default
 # button: run.
 run_path() { # path
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    focus "$win"
     xdotool key ctrl+a BackSpace
     xdotool type --delay 5 "$1"
     xdotool key Return
 }
 
 cd "$work/start"
-"$quillrun" & pid=$!
-wait_for 20 box_gone || fail "the main window did not appear"
-win=$(windows | head -1)
+start_main
+wait_for 20 box_gone || fail "the main window did not appear alone"
 sleep 0.3
 
 run_path "$document"
@@ -78,10 +57,6 @@ import -window root "$shots/start-failed.png"
 [ ! -e "$OPENED_OUT" ] || fail "a missing file went to the desktop's opener"
 xdotool key Return
 wait_for 10 box_gone || fail "the message box did not close"
-! ended || fail "the program ended after the failed start"
+! ended "$main_pid" || fail "the program ended after the failed start"
 
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool key Escape
-wait_for 10 ended || fail "Escape did not end the program"
-wait "$pid" || true
-pid=""
+end_by_escape

@@ -16,7 +16,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots" "$work/start"
 rm -f "$shots/"*.png
 
-ended() { ! ps -o stat= -p "$first" | grep -qv Z; } # gone, or a zombie waiting for this script
 shown() { [ -n "$(visible_window Quillrun)" ]; }
 not_shown() { [ -z "$(visible_window Quillrun)" ]; }
 # The program's menus: its mapped windows but the dialog and the icons, which bear its name.
@@ -55,7 +54,7 @@ close_window() {
 
 second_start() {
     timeout 10 "$quillrun" || fail "the second start did not end by itself (status $?)"
-    ! ended || fail "the first copy ended"
+    ! ended "$first" || fail "the first copy ended"
 }
 
 if [ "$mode" = tray ]; then
@@ -93,7 +92,7 @@ if [ "$mode" = tray ]; then
     close_window
     wait_for 10 not_shown || fail "closing did not hide the window"
     wait_for 10 icon_count_is 1 || fail "closing did not show one icon (found $(tray_icons | wc -l))"
-    ! ended || fail "closing ended the program"
+    ! ended "$first" || fail "closing ended the program"
 
     second_start
     wait_for 10 shown || fail "a second start did not show the window"
@@ -109,7 +108,7 @@ if [ "$mode" = tray ]; then
     import -window root "$shots/icon-menu.png"
     # One item, "&Exit": Down makes it the current item.
     xdotool key Down Return
-    wait_for 10 ended || fail "Exit did not end the program"
+    wait_for 10 ended "$first" || fail "Exit did not end the program"
     wait_for 10 icon_count_is 0 || fail "an icon stayed after the program ended"
 
     # A start at sign-in (--hidden) keeps the window in the tray; a later start brings it back.
@@ -131,7 +130,7 @@ else
 
     close_window
     wait_for 10 wm_state_is Iconic || fail "closing without a tray host left the window $(wm_state), not minimised"
-    ! ended || fail "closing ended the program"
+    ! ended "$first" || fail "closing ended the program"
     second_start
     wait_for 10 shown || fail "a second start did not show the window after closing"
     import -window root "$shots/after-second-start.png"
@@ -139,7 +138,7 @@ else
     # Escape still ends the program.
     xdotool windowfocus --sync "$win" 2>/dev/null || true
     xdotool key Escape
-    wait_for 10 ended || fail "Escape did not end the program"
+    wait_for 10 ended "$first" || fail "Escape did not end the program"
 
     # A start at sign-in (--hidden) without a tray host starts minimised; a later start brings the window back.
     "$quillrun" --hidden &

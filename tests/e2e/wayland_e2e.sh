@@ -9,31 +9,22 @@
 # Ends with 77 (skipped) only when sway cannot start at all.
 # Usage: wayland_e2e.sh QUILLRUN SCREENSHOT_DIR
 set -euo pipefail
-[ -z "${QUILLRUN_E2E_TRACE:-}" ] || set -x
-quillrun=$1 shots=$2
-user=quillrun-e2e
+here=$(cd "$(dirname "$0")" && pwd)
+export QUILLRUN_E2E_NO_DISPLAY=1
 
 if [ "${QUILLRUN_E2E_INSIDE:-}" != 1 ]; then
+    quillrun=$1 shots=$2
+    . "$here/preamble.sh"
     for tool in sway swaymsg waybar busctl wtype grim dbus-run-session; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup.sh)"; exit 77; }
     done
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    chmod 755 "$work"
     mkdir -p "$shots"
     rm -f "$shots/"*.png
     # The program under its own name in a folder the user can read, wherever the build lies.
-    mkdir -p "$work/bin" "$work/home" "$work/start" "$work/shots"
+    mkdir -p "$work/bin" "$work/home" "$work/shots"
     cp "$quillrun" "$work/bin/Quillrun"
     cp "$(dirname "$quillrun")/quillrun-qt.so" "$work/bin/"
-    mkdir -m 700 "$work/run"
-    run_as=()
-    if [ "$(id -u)" = 0 ]; then
-        id "$user" >/dev/null 2>&1 ||
-            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-        chown "$user:" "$work/home" "$work/start" "$work/shots" "$work/run"
-        run_as=(runuser -u "$user" --)
-    fi
+    as_unprivileged "$work/home" "$work/shots" "$work/run"
     status=0
     "${run_as[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
         LANG=C.UTF-8 QUILLRUN_E2E_INSIDE=1 QUILLRUN_E2E_TRACE="${QUILLRUN_E2E_TRACE:-}" \
@@ -42,57 +33,14 @@ if [ "${QUILLRUN_E2E_INSIDE:-}" != 1 ]; then
     exit "$status"
 fi
 
-work=$(cd "$(dirname "$quillrun")/.." && pwd)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
+quillrun=$1 shots=$2
+. "$here/preamble.sh"
+mkdir -p "$work/start"
+failure_details() { echo "--- program"; tail -20 "$work/quillrun.log" || true; }
 
-fail() {
-    echo "FAIL: $*" >&2
-    grim "$shots/failure.png" 2>/dev/null || true
-    echo "--- sway" >&2; tail -5 "$work/home/sway.log" >&2 || true
-    echo "--- program" >&2; tail -20 "$work/home/quillrun.log" >&2 || true
-    exit 1
-}
-wait_for() { # seconds, command...
-    local limit=$1; shift
-    for ((i = 0; i < limit * 20; i++)); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
+start_sway
+start_waybar
 
-export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
-printf 'output HEADLESS-1 resolution 1024x768\n' >"$work/home/sway.conf"
-sway -c "$work/home/sway.conf" >"$work/home/sway.log" 2>&1 &
-pids+=($!)
-socket_up() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null && compgen -G "$XDG_RUNTIME_DIR/wayland-*" >/dev/null; }
-if ! wait_for 15 socket_up; then
-    echo "SKIP: sway could not start here:" >&2
-    tail -5 "$work/home/sway.log" >&2
-    exit 77
-fi
-SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -1)
-WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-*" | grep -v '\.lock$' | head -1)")
-export SWAYSOCK WAYLAND_DISPLAY
-unset DISPLAY
-wait_for 10 swaymsg -q -t get_outputs || fail "sway does not answer"
-
-# waybar with nothing but its tray, which is the StatusNotifierWatcher of this bus.
-cat >"$work/home/waybar.json" <<'EOF'
-{ "layer": "top", "position": "top", "height": 30, "modules-right": ["tray"], "tray": { "icon-size": 20 } }
-EOF
-waybar -c "$work/home/waybar.json" >"$work/home/waybar.log" 2>&1 &
-pids+=($!)
-watcher=(org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.kde.StatusNotifierWatcher)
-wait_for 15 busctl --user status org.kde.StatusNotifierWatcher >/dev/null 2>&1 || fail "waybar's tray did not start"
-
-# The registered items, one "service/path" a line.
-items() {
-    busctl --user get-property "${watcher[@]}" RegisteredStatusNotifierItems | tr ' ' '\n' | sed -n 's/^"\(.*\)"$/\1/p'
-}
-item_count_is() { [ "$(items | wc -l)" -eq "$1" ]; }
 # The program's window in sway's tree: "<id> <focused> <visible> <shell>" a line.
 window_nodes='.. | objects | select(.name? == "Quillrun" and .pid? != null)'
 windows() { swaymsg -t get_tree | jq -r "$window_nodes | \"\(.id) \(.focused) \(.visible) \(.shell)\""; }
@@ -101,10 +49,9 @@ not_shown() { [ "$(windows | wc -l)" -eq 0 ]; }
 focused() { windows | grep -q '^[0-9]* true true'; }
 
 cd "$work/start"
-"$quillrun" >"$work/home/quillrun.log" 2>&1 &
+"$quillrun" >"$work/quillrun.log" 2>&1 &
 first=$!
-pids+=($first)
-ended() { ! kill -0 "$first" 2>/dev/null; }
+track "$first"
 
 wait_for 20 shown || fail "the window did not open"
 wait_for 5 focused || fail "the new window has no focus"
@@ -129,9 +76,9 @@ item_count_is 0 || fail "an item is there before the window was closed"
 swaymsg -q "[pid=$first] kill"
 wait_for 5 not_shown || fail "closing did not hide the window"
 wait_for 5 item_count_is 1 || fail "no item in the tray after closing"
-! ended || fail "closing ended the program"
+! ended "$first" || fail "closing ended the program"
 grim "$shots/03-in-tray.png"
-item=$(items)
+item=$(tray_items)
 service=${item%%/*} path=/${item#*/}
 busctl --user get-property "$service" "$path" org.kde.StatusNotifierItem ToolTip | grep -q '"Quillrun"' ||
     fail "the item's tip is not Quillrun"
@@ -153,7 +100,7 @@ swaymsg -q "[pid=$first] kill"
 wait_for 5 item_count_is 1 || fail "no item after the second close"
 wait_for 5 not_shown || fail "the second close did not hide the window"
 XDG_ACTIVATION_TOKEN=e2e-token timeout 10 "$quillrun" || fail "the second start did not end by itself (status $?)"
-! ended || fail "the second start ended the first copy"
+! ended "$first" || fail "the second start ended the first copy"
 wait_for 5 shown || fail "the second start did not bring the window back"
 wait_for 5 focused || fail "the second start left the window without focus"
 wait_for 5 item_count_is 0 || fail "the item stayed after the second start"
@@ -169,7 +116,7 @@ changed=$(compare -metric AE "$shots/04-second-start.png" "$shots/05-typed.png" 
 # Exit through the exported menu ends the program and leaves no item.
 swaymsg -q "[pid=$first] kill"
 wait_for 5 item_count_is 1 || fail "no item after the third close"
-item=$(items)
+item=$(tray_items)
 service=${item%%/*} path=/${item#*/}
 menu=$(busctl --user get-property "$service" "$path" org.kde.StatusNotifierItem Menu | awk '{ print $2 }' | tr -d '"')
 layout=$(busctl --user -- call "$service" "$menu" com.canonical.dbusmenu GetLayout iias 0 -1 0)
@@ -179,7 +126,7 @@ exit_id=$(sed -n 's/.*(ia{sv}av) \([0-9][0-9]*\) [0-9][0-9]* \("[a-z-]*" [a-z] [
     <<<"$layout")
 [ -n "$exit_id" ] || fail "no Exit item id in the layout: $layout"
 busctl --user call "$service" "$menu" com.canonical.dbusmenu Event isvu "$exit_id" clicked s "" 0
-wait_for 10 ended || fail "Exit from the exported menu did not end the program"
+wait_for 10 ended "$first" || fail "Exit from the exported menu did not end the program"
 wait_for 5 item_count_is 0 || fail "an item was left behind"
 not_shown || fail "a window was left behind"
 echo "PASS"
