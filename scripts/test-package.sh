@@ -10,7 +10,7 @@ build=$(realpath "${1:-build}")
 
 if [ -z "${QUILLRUN_PACKAGE_DISPLAY:-}" ]; then
     export QUILLRUN_PACKAGE_DISPLAY=1
-    exec xvfb-run -a -n 170 -s "-screen 0 1024x768x24" bash "$0" "$@"
+    exec bash tests/with_display.sh bash "$0" "$@"
 fi
 
 sudo=""

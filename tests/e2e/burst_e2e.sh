@@ -8,7 +8,6 @@
 set -euo pipefail
 quillrun=$(realpath "$1") send_delete_window=$(realpath "$2") shots=$3
 starts=20 rounds=3
-QUILLRUN_E2E_DISPLAY_FROM=170
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$shots" "$work/start"

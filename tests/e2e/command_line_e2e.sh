@@ -10,7 +10,6 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 quillrun=$(realpath "$1") record_args=$(realpath "$2")
-QUILLRUN_E2E_DISPLAY_FROM=160
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$work/io" "$work/tools" "$work/start" "$work/elsewhere" "$work/folder with space"

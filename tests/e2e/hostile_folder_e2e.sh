@@ -7,7 +7,6 @@
 # Usage: hostile_folder_e2e.sh QUILLRUN
 set -euo pipefail
 quillrun=$(realpath "$1")
-QUILLRUN_E2E_DISPLAY_FROM=170
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$work/start/Log" "$work/home"

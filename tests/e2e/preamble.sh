@@ -1,10 +1,8 @@
 # SPDX-License-Identifier: MIT
 # What the end-to-end scripts share, sourced at their top after their arguments are read:
 #   . "$(dirname "$0")/preamble.sh"
-# It runs the script again on a virtual X display of its own unless QUILLRUN_E2E_NO_DISPLAY=1 (a Wayland script
-# sets up its own compositor; see start_sway), on the first free display number from QUILLRUN_E2E_DISPLAY_FROM on
-# when that is set (away from the numbers the other scripts take first, as ctest may start them at the same time),
-# makes a scratch folder `$work` with a private runtime folder (so no other test's copy answers the single-instance
+# It runs the script again on a virtual X display of its own (tests/with_display.sh) unless QUILLRUN_E2E_NO_DISPLAY=1
+# (a Wayland script sets up its own compositor; see start_sway), makes a scratch folder `$work` with a private runtime folder (so no other test's copy answers the single-instance
 # look-up), and gives:
 #   fail MESSAGE...          says why, keeps a screenshot in $shots (when set; on Wayland taken with grim), tells the
 #                            end of sway's log when start_sway started it and what the script's own failure_details
@@ -44,11 +42,10 @@ set -euo pipefail
 
 if [ -z "${QUILLRUN_E2E_DISPLAY:-}" ] && [ "${QUILLRUN_E2E_NO_DISPLAY:-}" != 1 ]; then
     export QUILLRUN_E2E_DISPLAY=1
-    e2e_display_from=()
-    [ -z "${QUILLRUN_E2E_DISPLAY_FROM:-}" ] || e2e_display_from=(-n "$QUILLRUN_E2E_DISPLAY_FROM")
+    e2e_with_display=$(dirname "${BASH_SOURCE[0]}")/../with_display.sh
     [ "${QUILLRUN_E2E_ACCESSIBILITY:-}" != 1 ] ||
-        exec dbus-run-session -- xvfb-run -a "${e2e_display_from[@]}" -s "-screen 0 1024x768x24" bash "$0" "$@"
-    exec xvfb-run -a "${e2e_display_from[@]}" -s "-screen 0 1024x768x24" bash "$0" "$@"
+        exec dbus-run-session -- bash "$e2e_with_display" bash "$0" "$@"
+    exec bash "$e2e_with_display" bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -184,7 +181,9 @@ e2e_sway_up() {
 }
 start_sway() {
     export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
-    printf 'output HEADLESS-1 resolution 1024x768\n' >"$work/sway.conf"
+    # No Xwayland: the tests are of the native Wayland program, and an Xwayland takes display numbers that the X11
+    # tests' servers take at the same time.
+    printf 'output HEADLESS-1 resolution 1024x768\nxwayland disable\n' >"$work/sway.conf"
     sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
     track $!
     if ! wait_for 15 e2e_sway_up; then

@@ -7,7 +7,6 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8 # xdotool reads the Korean it types in the locale's encoding
 quillrun=$(realpath "$1") record_args=$2 shots=$3
-QUILLRUN_E2E_DISPLAY_FROM=150
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$shots" "$work/tools" "$work/start" "$work/lists"

@@ -6,7 +6,6 @@
 # Usage: run_failure_e2e.sh QUILLRUN SCREENSHOT_DIR
 set -euo pipefail
 quillrun=$(realpath "$1") shots=$2
-QUILLRUN_E2E_DISPLAY_FROM=170
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$shots" "$work/bin" "$work/shared" "$work/start"

@@ -6,7 +6,7 @@
 set -euo pipefail
 if [ -z "${QUILLRUN_ACCESSIBILITY_SCENE:-}" ]; then
     export QUILLRUN_ACCESSIBILITY_SCENE=1
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    exec dbus-run-session -- bash "$(dirname "$0")/../with_display.sh" bash "$0" "$@"
 fi
 [ -x /usr/libexec/at-spi-bus-launcher ] ||
     { echo "FAIL: /usr/libexec/at-spi-bus-launcher is missing (scripts/setup.sh installs at-spi2-core)" >&2; exit 1; }
