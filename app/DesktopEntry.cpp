@@ -156,13 +156,13 @@ const std::string* LookupLocalized(const Keys& keys, std::string_view key, std::
 // it is read, so those codes, and the deprecated ones, expand to nothing.
 struct FieldValues {
     std::string_view name;
-    // Empty when the entry has no icon: an empty Icon key is none, as the specification says.
+    // Empty when the entry has no icon: an empty Icon key names none.
     std::string_view icon;
     // Empty when the entry was read from no file.
     std::string_view location;
 };
 
-// The words a field code expands to, as the Desktop Entry Specification's table has them; false for a code it
+// The words a field code expands to, as freedesktop.org's table of field codes has them; false for a code it
 // does not list.
 bool ExpandFieldCode(char code, const FieldValues& values, std::vector<std::string_view>& words)
 {
