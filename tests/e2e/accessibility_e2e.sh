@@ -35,9 +35,8 @@ drive() { timeout 60 /usr/bin/python3 "$here/atspi_dialog.py" "$@"; }
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 shows_windows() { [ "$(windows_of "$1")" -eq "$2" ]; }
 
-export RECORD_ARGS_OUT="$work/out.txt"
 recorder="$work/tools/recorder"
-cp "$record_args" "$recorder"
+put_recorder "$recorder"
 list="$work/list.xml"
 cat >"$list" <<XML
 <?xml version="1.0" encoding="utf-8"?>

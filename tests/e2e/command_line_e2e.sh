@@ -13,9 +13,8 @@ quillrun=$(realpath "$1") record_args=$(realpath "$2")
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$work/io" "$work/tools" "$work/start" "$work/elsewhere" "$work/folder with space"
-export RECORD_ARGS_OUT="$work/out.txt"
-cp "$record_args" "$work/tools/recorder"
 recorder="$work/tools/recorder"
+put_recorder "$recorder"
 
 # In the window's order already, so the order is the file's: names that sort alike keep it.
 list="$work/list.xml"

@@ -12,9 +12,8 @@ export QUILLRUN_E2E_ACCESSIBILITY=1
 . "$here/preamble.sh"
 
 mkdir -p "$shots" "$work/my tools" "$work/start"
-export RECORD_ARGS_OUT="$work/out.txt"
 program="$work/my tools/record args"
-cp "$record_args" "$program"
+put_recorder "$program"
 
 drive() { timeout 60 /usr/bin/python3 "$here/atspi_dialog.py" "$first" "$@"; }
 window_of() { xdotool search --onlyvisible --name "^Quillrun\$" 2>/dev/null | head -1; }

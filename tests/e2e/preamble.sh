@@ -20,6 +20,8 @@
 #   icon_count_is N          the panel holds N icons
 #   write_record FOLDER LIST the record FOLDER/CFG/Config.dat, naming LIST as the last list loaded (each line feed of
 #                            LIST stored as CR LF, as the program writes it)
+#   put_recorder PATH...     copies of the recorder ($record_args, which the script sets) at each PATH, each writing
+#                            what it was started with to $RECORD_ARGS_OUT ($work/out.txt)
 #   check_recorder WHAT      the recorder wrote $expected to $RECORD_ARGS_OUT
 # With QUILLRUN_E2E_ACCESSIBILITY=1 set before, the display gets a session bus of its own with the accessibility bus
 # on it, and the programs started are seen on it (QT_LINUX_ACCESSIBILITY_ALWAYS_ON); then also:
@@ -126,6 +128,15 @@ write_record() { # folder list
         printf '%s' "$2" | sed -z 's/\n/\r\n/g'
         printf '\0'
     } >"$1/CFG/Config.dat"
+}
+
+put_recorder() { # path...
+    local path
+    export RECORD_ARGS_OUT="$work/out.txt"
+    for path in "$@"; do
+        mkdir -p "$(dirname "$path")"
+        cp "$record_args" "$path"
+    done
 }
 
 # The recorder (record_args) the program started wrote what $expected says to $RECORD_ARGS_OUT; fails saying WHAT

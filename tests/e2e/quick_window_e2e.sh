@@ -11,9 +11,8 @@ quillrun=$(realpath "$1") record_args=$(realpath "$2") shots=$3
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$shots" "$work/tools" "$work/rec folder" "$work/first" "$work/again"
-export RECORD_ARGS_OUT="$work/out.txt"
 recorder="$work/tools/recorder"
-cp "$record_args" "$recorder"
+put_recorder "$recorder"
 
 list="$work/list.xml"
 cat >"$list" <<XML

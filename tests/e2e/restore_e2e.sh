@@ -10,9 +10,7 @@ quillrun=$(realpath "$1") record_args=$2 shots=$3
 . "$(dirname "$0")/preamble.sh"
 
 mkdir -p "$shots" "$work/tools" "$work/start" "$work/lists"
-export RECORD_ARGS_OUT="$work/out.txt"
-cp "$record_args" "$work/tools/first"
-cp "$record_args" "$work/tools/second"
+put_recorder "$work/tools/first" "$work/tools/second"
 list="$work/lists/my list.xml"
 
 # xdotool types a character the keyboard lacks by mapping it to a key for the moment of the key press, and Qt
