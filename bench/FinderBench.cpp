@@ -4,6 +4,7 @@
 // index's bytes against the names'.
 //   quillrun_finder_bench                      the table over 2,000 and 150,000 names
 //   quillrun_finder_bench --write N LIST NAMES  writes N generated entries as a list file and their names one a line
+//   quillrun_finder_bench --match-step          each ASCII text's whole match over 150,000 names, index built first
 #include "app/Finder.h"
 #include "config/ListFile.h"
 
@@ -180,11 +181,13 @@ void Measure(size_t count)
                 Percentile(allWall, 0.95), found);
 }
 
-// What --match does once the list is loaded: the index, then every name found for the text, best first.
+// What --match does once the list is loaded: the index, then every name found for the text, best first. The find
+// alone is what the quick window does at each key over the index it keeps; the index is built once a list change.
 void MeasureMatchStep(size_t count)
 {
     const std::vector<ShortcutEntry> entries = GenerateEntries(count);
-    double total = 0;
+    double totalFind = 0;
+    double totalBuild = 0;
     int texts = 0;
     for (const Query& query : kQueries) {
         const std::string_view text = query.text;
@@ -194,13 +197,17 @@ void MeasureMatchStep(size_t count)
         const double start = CpuMilliseconds();
         CFinder finder;
         finder.Rebuild(entries);
+        const double built = CpuMilliseconds();
         const size_t found = finder.Find(text, {}, entries.size()).size();
-        const double took = CpuMilliseconds() - start;
-        std::printf("  match step %-10s %6zu found  %7.1f ms CPU\n", query.text, found, took);
-        total += took;
+        const double found_at = CpuMilliseconds();
+        std::printf("  match step %-10s %6zu found  %7.1f ms CPU  index %5.1f ms  find %5.1f ms\n", query.text,
+                    found, found_at - start, built - start, found_at - built);
+        totalBuild += built - start;
+        totalFind += found_at - built;
         ++texts;
     }
-    std::printf("  match step average over %d ASCII texts: %.1f ms CPU\n", texts, total / texts);
+    std::printf("  match step average over %d ASCII texts: %.1f ms CPU (index %.1f ms, find %.1f ms)\n", texts,
+                (totalBuild + totalFind) / texts, totalBuild / texts, totalFind / texts);
 }
 
 int Write(size_t count, const std::string& list, const std::string& names)
@@ -225,6 +232,10 @@ int main(int argc, char* argv[])
 {
     if (argc == 5 && std::string_view(argv[1]) == "--write")
         return Write(std::strtoul(argv[2], nullptr, 10), argv[3], argv[4]);
+    if (argc == 2 && std::string_view(argv[1]) == "--match-step") {
+        MeasureMatchStep(150000);
+        return 0;
+    }
     for (const size_t count : {size_t{2000}, size_t{150000}})
         Measure(count);
     MeasureMatchStep(150000);

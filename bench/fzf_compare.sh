@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # fzf --filter and Quillrun --match side by side as whole processes, on the same 150,000 generated names (the finder
 # benchmark's list), over the ASCII texts of its table; and a check that every name fzf finds, Quillrun finds too.
-# Last, the match step alone (the finder over an index built once, as the quick window keeps it) against fzf's whole
-# process, from the finder benchmark run on the same names.
+# Last, the match step (the finder over an index built once, as the quick window keeps it) against fzf's whole
+# process, from the finder benchmark run on the same names, alone and with the index built first. fzf matches on
+# every core the machine has; `taskset -c N bench/fzf_compare.sh ...` puts both on one.
 # Texts with spaces are left out: fzf reads a space as "and" between terms, Quillrun as a character of the name.
 # Usage: bench/fzf_compare.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
@@ -59,16 +60,21 @@ for text in "${texts[@]}"; do
 done
 echo "average over ${#texts[@]} texts: Quillrun --match takes $(awk -v a="$total_ours" -v b="$total_fzf" 'BEGIN { printf "%.2f", a / b }')x of fzf --filter"
 
-# "  match step TEXT  N found  X ms CPU" lines of the finder benchmark.
-"$build/bench/quillrun_finder_bench" >finder.out
+# "  match step TEXT  N found  X ms CPU  index Y ms  find Z ms" lines of the finder benchmark: the find over the
+# index the quick window keeps, and the whole step with the index built first (once a list change).
+"$build/bench/quillrun_finder_bench" --match-step >finder.out
+find_total=0
 step_total=0
 fzf_total=0
-while read -r _ _ text _ _ ms _; do
+while read -r _ _ text _ _ ms _ _ _ _ _ _ find _; do
     [ -n "${fzf_ms_of[$text]:-}" ] || continue
-    printf 'match step %-11s %7s ms against fzf %7s ms: %sx\n' "$text" "$ms" "${fzf_ms_of[$text]}" \
+    printf 'match step %-11s find %5s ms, with the index %5s ms, against fzf %7s ms: %sx, %sx\n' "$text" "$find" "$ms" \
+        "${fzf_ms_of[$text]}" "$(awk -v a="$find" -v b="${fzf_ms_of[$text]}" 'BEGIN { printf "%.2f", a / b }')" \
         "$(awk -v a="$ms" -v b="${fzf_ms_of[$text]}" 'BEGIN { printf "%.2f", a / b }')"
+    find_total=$(awk -v a="$find_total" -v b="$find" 'BEGIN { print a + b }')
     step_total=$(awk -v a="$step_total" -v b="$ms" 'BEGIN { print a + b }')
     fzf_total=$(awk -v a="$fzf_total" -v b="${fzf_ms_of[$text]}" 'BEGIN { print a + b }')
 done < <(grep -E '^  match step [a-z]+ ' finder.out)
-echo "the match step takes $(awk -v a="$step_total" -v b="$fzf_total" 'BEGIN { printf "%.2f", a / b }')x of fzf --filter's whole process"
+echo "the match step takes $(awk -v a="$find_total" -v b="$fzf_total" 'BEGIN { printf "%.2f", a / b }')x of fzf --filter's whole process;" \
+    "with the index built first, $(awk -v a="$step_total" -v b="$fzf_total" 'BEGIN { printf "%.2f", a / b }')x"
 exit $failed
