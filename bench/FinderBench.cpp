@@ -199,11 +199,11 @@ void MeasureMatchStep(size_t count)
         finder.Rebuild(entries);
         const double built = CpuMilliseconds();
         const size_t found = finder.Find(text, {}, entries.size()).size();
-        const double found_at = CpuMilliseconds();
-        std::printf("  match step %-10s %6zu found  %7.1f ms CPU  index %5.1f ms  find %5.1f ms\n", query.text,
-                    found, found_at - start, built - start, found_at - built);
+        const double foundAt = CpuMilliseconds();
+        std::printf("  match step %-10s %6zu found  %7.1f ms CPU  index %5.1f ms  find %5.1f ms\n", query.text, found,
+                    foundAt - start, built - start, foundAt - built);
         totalBuild += built - start;
-        totalFind += found_at - built;
+        totalFind += foundAt - built;
         ++texts;
     }
     std::printf("  match step average over %d ASCII texts: %.1f ms CPU (index %.1f ms, find %.1f ms)\n", texts,
