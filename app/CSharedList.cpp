@@ -48,8 +48,7 @@ bool MoveInto(const std::string& file, const std::string& folder)
 
 } // namespace
 
-void CSharedList::MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries,
-                              Config::WrittenListFile file)
+void CSharedList::MakeCurrent(const std::string& path, Config::WrittenListFile file)
 {
     // The bases of another list tell nothing of this one. The store takes the base of a list as it becomes
     // current; a load or a save of the current list again only renews the one here.
@@ -58,13 +57,25 @@ void CSharedList::MakeCurrent(const std::string& path, const std::vector<Shortcu
         Clear();
     m_path = path;
     const uint64_t hash = Vorn::ContentHash(file.bytes);
-    m_base = entries;
+    m_base.clear();
+    m_baseUnread = true;
     SetBaseFile(std::move(file), hash, newList);
+}
+
+const std::vector<ShortcutEntry>& CSharedList::BaseEntries()
+{
+    if (m_baseUnread) {
+        // The bytes parsed when the list became current: they parse alike now.
+        (void)ParseShortcuts(m_baseFile.bytes, m_base);
+        m_baseUnread = false;
+    }
+    return m_base;
 }
 
 void CSharedList::SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store)
 {
     m_base = std::move(entries);
+    m_baseUnread = false;
     Config::WrittenListFile file = std::move(m_spareFile);
     file.bytes = std::move(bytes);
     file.lineStarts.clear();
@@ -101,6 +112,7 @@ void CSharedList::TakeAsBase(const std::vector<ShortcutEntry>& ours, size_t fron
     const auto last = static_cast<std::ptrdiff_t>(back);
     m_base.erase(m_base.begin() + first, m_base.end() - last);
     m_base.insert(m_base.begin() + first, ours.begin() + first, ours.end() - last);
+    m_baseUnread = false;
 }
 
 void CSharedList::KeepReplaced()
@@ -113,6 +125,7 @@ void CSharedList::Clear()
 {
     m_path.clear();
     m_base.clear();
+    m_baseUnread = false;
     m_earlierBases.clear();
     m_baseFile.bytes.clear();
     m_baseFile.lineStarts.clear();
@@ -132,7 +145,7 @@ Config::ListFileResult CSharedList::Load(const std::string& path, std::vector<Sh
     if (lastRead && !read.empty())
         *lastRead = ShortcutEntry(read.back().Name, read.back().Parameter, read.back().Path, read.back().Folder);
     entries = ShortcutsOfListFile(std::move(read));
-    MakeCurrent(path, entries, {std::move(bytes), {}});
+    MakeCurrent(path, {std::move(bytes), {}});
     return loaded;
 }
 
@@ -166,8 +179,8 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
                     return outcome;
                 }
                 MergeSummary summary;
-                std::vector<ShortcutEntry> merged =
-                    m_hasBase ? MergeLists(m_base, ours, theirs, &summary) : MergeAdditions(ours, theirs, &summary);
+                std::vector<ShortcutEntry> merged = m_hasBase ? MergeLists(BaseEntries(), ours, theirs, &summary)
+                                                              : MergeAdditions(ours, theirs, &summary);
                 if (summary.oursLost)
                     KeepReplaced();
                 ours = std::move(merged);
@@ -182,7 +195,7 @@ CSharedList::SaveOutcome CSharedList::Save(std::vector<ShortcutEntry>& ours)
         // The file written goes to the base; the storage of an earlier base takes it, so a save allocates none. The
         // lines of the entries alike at both ends are copied from the base's file where this copy wrote it.
         Config::WrittenListFile written = std::move(m_spareFile);
-        const detail::AlikeEnds alike = detail::FindAlikeEnds(m_base, ours);
+        const detail::AlikeEnds alike = m_baseUnread ? detail::AlikeEnds{} : detail::FindAlikeEnds(m_base, ours);
         const Config::ListFileResult saved = Config::SaveListFile(
             m_path, Config::ListEntriesOf(std::span<const ShortcutEntry>(ours)),
             [&](std::string_view) {
@@ -223,7 +236,7 @@ Config::ListFileResult CSharedList::SaveAs(const std::string& path, const std::v
         Config::SaveListFile(path, Config::ListEntriesOf(std::span<const ShortcutEntry>(entries)), {}, {}, written);
     if (!saved)
         return saved;
-    MakeCurrent(path, entries, std::move(written));
+    MakeCurrent(path, std::move(written));
     return saved;
 }
 
@@ -234,8 +247,8 @@ CSharedList::TakeOutcome CSharedList::Take(ListFileSnapshot&& theirs, std::vecto
         return outcome;
     std::vector<ShortcutEntry> theirEntries = ShortcutsOfListFile(std::move(theirs.entries));
     MergeSummary summary;
-    std::vector<ShortcutEntry> merged =
-        m_hasBase ? MergeLists(m_base, ours, theirEntries, &summary) : MergeAdditions(ours, theirEntries, &summary);
+    std::vector<ShortcutEntry> merged = m_hasBase ? MergeLists(BaseEntries(), ours, theirEntries, &summary)
+                                                  : MergeAdditions(ours, theirEntries, &summary);
     if (summary.oursLost) {
         KeepReplaced();
         outcome.kept = true;
@@ -271,7 +284,7 @@ std::optional<size_t> CSharedList::MergeConflictCopy(const std::string& copyPath
     // of those alike, holds fewest that it lacks. The copy's own version tells nothing of what it changed.
     std::vector<std::vector<ShortcutEntry>> candidates;
     if (m_hasBase)
-        candidates.push_back(m_base);
+        candidates.push_back(BaseEntries());
     std::vector<std::string> kept(m_earlierBases.begin(), m_earlierBases.end());
     if (std::optional<std::string> stored = m_store.Base(m_path))
         kept.push_back(std::move(*stored));

@@ -3,7 +3,9 @@
 // and the saves that merge what others wrote since before they replace the file. A save reads the file first and
 // merges a change it finds; it checks the file once more just before its new version goes in place, and merges
 // again when it moved in between. A file that does not parse is never written over. The base is stored (CListStore)
-// when a list becomes the current one, by a load or a save to a file the user picked; after that it lives here.
+// when a list becomes the current one, by a load or a save to a file the user picked; after that it lives here. A
+// list just made current keeps its base as the file's bytes alone, whose entries are read when a save or a merge
+// first needs them, so that a list just loaded is not held twice.
 #pragma once
 
 #include "app/ListFileSnapshot.h"
@@ -75,12 +77,14 @@ public:
 private:
     // Makes these the base; `store` keeps them in the store as well.
     void SetBase(std::vector<ShortcutEntry> entries, std::string bytes, uint64_t hash, bool store = true);
-    // Makes the list file at `path`, which holds `file` written or read as `entries`, the current one with them as
-    // its base.
-    void MakeCurrent(const std::string& path, const std::vector<ShortcutEntry>& entries, Config::WrittenListFile file);
+    // Makes the list file at `path`, which holds `file` as written or read, the current one with it as its base.
+    void MakeCurrent(const std::string& path, Config::WrittenListFile file);
+    // The base's entries, read from its bytes the first time they are needed after the list became current.
+    const std::vector<ShortcutEntry>& BaseEntries();
     // The same for the file and hash alone, the entries set already.
     void SetBaseFile(Config::WrittenListFile file, uint64_t hash, bool store);
-    // Makes `ours` the base's entries; the base has the first `front` and the last `back` of them already.
+    // Makes `ours` the base's entries; the base has the first `front` and the last `back` of them already (none
+    // while its entries are unread).
     void TakeAsBase(const std::vector<ShortcutEntry>& ours, size_t front, size_t back);
     void KeepReplaced();
     // Moves the base's bytes to the earlier bases.
@@ -92,6 +96,7 @@ private:
     static constexpr size_t kEarlierBases = 4;
 
     std::vector<ShortcutEntry> m_base;
+    bool m_baseUnread = false;              // m_base is empty and the base's entries are those its bytes hold
     std::deque<std::string> m_earlierBases; // their bytes, newest first; read only for a conflict copy
     // The base's bytes; with its entries' lines when this copy wrote them.
     Config::WrittenListFile m_baseFile;

@@ -33,12 +33,12 @@ int64_t SystemSeconds()
         .count();
 }
 
-std::string Encode(const std::string& listPath, int64_t time, std::string_view bytes)
+// What a kept file holds ahead of the list file's bytes.
+std::string KeptHeader(const std::string& listPath, int64_t time, size_t byteCount)
 {
     std::string text(kHeader);
-    text += std::to_string(time) + ' ' + std::to_string(listPath.size()) + ' ' + std::to_string(bytes.size()) + '\n';
+    text += std::to_string(time) + ' ' + std::to_string(listPath.size()) + ' ' + std::to_string(byteCount) + '\n';
     text += listPath;
-    text += bytes;
     return text;
 }
 
@@ -84,12 +84,14 @@ std::optional<KeptListVersion> ReadKept(const std::string& file, const std::stri
 
 // A base is written each time a list becomes the current one, and one lost in a crash is missed by nothing but a
 // merge of a conflict copy after it: it is not waited on. A kept version is.
-bool WriteKept(const std::string& folder, const std::string& file, const std::string& contents, bool flush)
+// Writes the kept file `file`: `header`, then the list file's `bytes` as they are, not copied.
+bool WriteKept(const std::string& folder, const std::string& file, const std::string& header, std::string_view bytes,
+               bool flush)
 {
     Vorn::EnsureDirectory(folder);
     Vorn::CAtomicFile out;
     out.SetFlush(flush);
-    if (out.Open(file, Vorn::CAtomicFile::Target::OwnFile) && out.Commit(contents))
+    if (out.Open(file, Vorn::CAtomicFile::Target::OwnFile) && out.Write(header) && out.Commit(bytes))
         return true;
     Vorn::CLogError().Format("CListStore: cannot write %s. %s", file.c_str(), out.ErrorText().c_str());
     return false;
@@ -120,7 +122,7 @@ std::optional<std::string> CListStore::Base(const std::string& listPath) const
 bool CListStore::SetBase(const std::string& listPath, std::string_view bytes)
 {
     return WriteKept(m_folder, FileStem(listPath) + std::string(kBaseSuffix),
-                     Encode(Vorn::AbsolutePath(listPath), m_clock(), bytes), false);
+                     KeptHeader(Vorn::AbsolutePath(listPath), m_clock(), bytes.size()), bytes, false);
 }
 
 std::vector<uint64_t> CListStore::VersionNumbers(const std::string& stem) const
@@ -150,7 +152,7 @@ bool CListStore::KeepVersion(const std::string& listPath, std::string_view bytes
     std::vector<uint64_t> numbers = VersionNumbers(stem);
     const uint64_t next = numbers.empty() ? 1 : numbers.back() + 1;
     if (!WriteKept(m_folder, stem + '.' + std::to_string(next) + std::string(kVersionSuffix),
-                   Encode(Vorn::AbsolutePath(listPath), m_clock(), bytes), true))
+                   KeptHeader(Vorn::AbsolutePath(listPath), m_clock(), bytes.size()), bytes, true))
         return false;
     numbers.push_back(next);
     for (size_t i = 0; i + kHistoryLength < numbers.size(); ++i) {

@@ -275,6 +275,20 @@ bool CAtomicFile::Open(const std::string& path, Target kind)
     return true;
 }
 
+bool CAtomicFile::Write(std::string_view part)
+{
+    if (!m_file) {
+        m_error = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    if (!WriteAll(m_file, part)) {
+        m_error = LastError();
+        Discard();
+        return false;
+    }
+    return true;
+}
+
 bool CAtomicFile::Commit(std::string_view contents, const ReplaceCheck& beforeReplace)
 {
     m_declined = false;
@@ -438,6 +452,20 @@ bool CAtomicFile::Open(const std::string& path, Target kind)
     if (exists && !ownFile) {
         ::fchmod(m_file, mode);
         (void)::fchown(m_file, status.st_uid, status.st_gid); // kept where we may
+    }
+    return true;
+}
+
+bool CAtomicFile::Write(std::string_view part)
+{
+    if (m_file < 0) {
+        m_error = EBADF;
+        return false;
+    }
+    if (!WriteAll(m_file, part)) {
+        m_error = errno;
+        Discard();
+        return false;
     }
     return true;
 }

@@ -32,6 +32,9 @@ public:
     // Prepares to replace `path`: false, with the system's error in Error(), when it could not be written as it
     // stands (its folder is missing or closed to us, it is a folder, or a file we may not write).
     [[nodiscard]] bool Open(const std::string& path, Target kind = Target::UserFile);
+    // Writes `part` ahead of what Commit writes, so that a file made of parts needs no copy of them all in one.
+    // False, with the system's error in Error() and the replacement abandoned, when it could not be written.
+    [[nodiscard]] bool Write(std::string_view part);
     // Writes `contents`, flushes it to disk and puts it in place, with the permissions that Open's target asks
     // for. False, with the old file untouched, when any step fails.
     [[nodiscard]] bool Commit(std::string_view contents);

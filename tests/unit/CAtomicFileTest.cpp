@@ -161,6 +161,34 @@ TEST_F(CAtomicFileTest, ReplacementNotCommittedLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(FileCount(), 1u);
 }
 
+// Parts written ahead of the commit come first in the file; until the commit the old file stays, and a replacement
+// dropped after some parts leaves no temporary.
+TEST_F(CAtomicFileTest, PartsWrittenAheadComeBeforeTheCommitsContents)
+{
+    const fs::path target = m_dir / "kept.base";
+    std::ofstream(target, std::ios::binary) << "old";
+    {
+        Vorn::CAtomicFile dropped;
+        ASSERT_TRUE(dropped.Open(Utf8(target)));
+        ASSERT_TRUE(dropped.Write("never"));
+    }
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(FileCount(), 1u);
+
+    Vorn::CAtomicFile file;
+    ASSERT_TRUE(file.Open(Utf8(target)));
+    ASSERT_TRUE(file.Write("header\n"));
+    ASSERT_TRUE(file.Write(""));
+    ASSERT_TRUE(file.Write(std::string("path\0", 5)));
+    EXPECT_EQ(ReadBytes(target), "old");
+    ASSERT_TRUE(file.Commit("bytes"));
+    EXPECT_EQ(ReadBytes(target), std::string("header\npath\0bytes", 17));
+    EXPECT_EQ(FileCount(), 1u);
+    // Nothing is open once the replacement is over.
+    EXPECT_FALSE(file.Write("more"));
+    EXPECT_NE(file.Error(), 0);
+}
+
 TEST_F(CAtomicFileTest, SecondOpenDropsTheFirstReplacement)
 {
     const fs::path first = m_dir / "first.xml";
