@@ -146,7 +146,7 @@ struct TakeFixture {
     }
 };
 
-void BM_TakeOneChange(benchmark::State& state)
+TakeFixture* TakeFixtureOf(benchmark::State& state)
 {
     static std::map<int64_t, std::unique_ptr<TakeFixture>> fixtures;
     auto& fixture = fixtures[state.range(0)];
@@ -154,8 +154,16 @@ void BM_TakeOneChange(benchmark::State& state)
         fixture = std::make_unique<TakeFixture>(static_cast<size_t>(state.range(0)));
     if (!fixture->error.empty()) {
         state.SkipWithError(fixture->error.c_str());
-        return;
+        return nullptr;
     }
+    return fixture.get();
+}
+
+void BM_TakeOneChange(benchmark::State& state)
+{
+    TakeFixture* fixture = TakeFixtureOf(state);
+    if (!fixture)
+        return;
     // The list loaded is version 0 with the extra entry; versions 1 and 0 follow in turn.
     int next = 1;
     for (auto _ : state) {
@@ -165,6 +173,25 @@ void BM_TakeOneChange(benchmark::State& state)
         state.ResumeTiming();
         fixture->dialog.OnListFileChanged(std::move(snapshot));
         next = 1 - next;
+    }
+    if (fixture->dialog.Entries().size() + 1 < static_cast<size_t>(state.range(0)))
+        state.SkipWithError("the change was not taken");
+}
+
+// The same as the first change after a load, whose base's entries are read from the file's bytes then.
+void BM_TakeOneChangeAfterLoad(benchmark::State& state)
+{
+    TakeFixture* fixture = TakeFixtureOf(state);
+    if (!fixture)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture->dialog.LoadConfig(fixture->path);
+        const bool holdsFirst = Vorn::ContentHash(ReadBytes(fixture->path)) == fixture->versions[0].hash;
+        ListFileSnapshot snapshot = fixture->versions[holdsFirst ? 1 : 0];
+        fixture->system.log.clear();
+        state.ResumeTiming();
+        fixture->dialog.OnListFileChanged(std::move(snapshot));
     }
     if (fixture->dialog.Entries().size() + 1 < static_cast<size_t>(state.range(0)))
         state.SkipWithError("the change was not taken");
@@ -193,13 +220,14 @@ int main(int argc, char** argv)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly();
     }
-    benchmark::RegisterBenchmark("BM_TakeOneChange", BM_TakeOneChange)
-        ->Arg(10000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(0.2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly();
+    for (auto* benchmark : {benchmark::RegisterBenchmark("BM_TakeOneChange", BM_TakeOneChange),
+                            benchmark::RegisterBenchmark("BM_TakeOneChangeAfterLoad", BM_TakeOneChangeAfterLoad)})
+        benchmark->Arg(10000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
