@@ -2,6 +2,7 @@
 #include "app/DesktopEntry.h"
 #include "app/Texts.h"
 
+#include "config/DesktopEntryGroup.h"
 #include "vorn/Path.h"
 #include "vorn/RegularFile.h"
 #include "vorn/SystemError.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::string_view kGroup = "Desktop Entry";
 
 // The reasons a desktop entry is refused, as the user reads them.
 constexpr std::string_view kMsgNoGroup = N_("[Desktop Entry] 그룹이 없습니다.");
@@ -34,15 +33,6 @@ constexpr std::string_view kMsgTrailingBackslash = N_("Exec 키가 백슬래시(
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // The escapes of a string value: \s, \n, \t, \r and \\. Any other backslash stays for the Exec key's quoting.
@@ -80,33 +70,7 @@ std::string Unescaped(std::string_view value)
     return text;
 }
 
-using Keys = std::map<std::string, std::string, std::less<>>;
-
-// The keys of the [Desktop Entry] group as written; false when the text has no such group.
-bool ReadGroup(std::string_view text, Keys& keys)
-{
-    bool found = false;
-    bool inGroup = false;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view line = Trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            // A group of the same name again is not the entry's: only the first one counts.
-            inGroup = !found && line == "[" + std::string(kGroup) + "]";
-            found = found || inGroup;
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!inGroup || equals == std::string_view::npos)
-            continue;
-        // The first value of a key counts; a repeated key is the file's fault, not a reason to refuse it.
-        keys.emplace(std::string(Trimmed(line.substr(0, equals))), std::string(Trimmed(line.substr(equals + 1))));
-    }
-    return found;
-}
+using Keys = Config::DesktopEntryKeys;
 
 // The keys a localestring is looked up under, best match first: lang_COUNTRY@MODIFIER, lang_COUNTRY,
 // lang@MODIFIER, lang, and the plain key.
@@ -311,7 +275,7 @@ DesktopEntryResult ParseDesktopEntry(std::string_view text, std::string_view loc
     if (text.find('\0') != std::string_view::npos)
         return Refused(kMsgNotText);
     Keys keys;
-    if (!ReadGroup(text, keys))
+    if (!Config::ReadDesktopEntryGroup(text, keys))
         return Refused(kMsgNoGroup);
 
     const std::string* type = Lookup(keys, "Type");

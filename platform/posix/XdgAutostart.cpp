@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/posix/XdgAutostart.h"
 
+#include "config/DesktopEntryGroup.h"
 #include "platform/posix/DesktopFolder.h"
 #include "platform/posix/InstalledDesktopEntry.h"
 #include "vorn/CAtomicFile.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,32 +49,6 @@ std::string ExecArgument(std::string_view argument)
             value += c;
     }
     return value;
-}
-
-// The value of `key` in the [Desktop Entry] group of `text`, as the file holds it; nothing when there is none.
-std::optional<std::string_view> EntryValue(std::string_view text, std::string_view key)
-{
-    bool inEntry = false;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty() && line.front() == '[') {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry || line.substr(0, key.size()) != key)
-            continue;
-        line.remove_prefix(key.size());
-        const size_t value = line.find_first_not_of(" \t");
-        if (value == std::string_view::npos || line[value] != '=')
-            continue;
-        line.remove_prefix(value + 1);
-        return line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
-    }
-    return std::nullopt;
 }
 
 // The desktop entry's lines, with Exec and StartupNotify those of a start that shows no window.
@@ -134,10 +108,14 @@ AutostartState XdgAutostart::State() const
         // A link, another user's file, a folder: nothing the program wrote.
         return AutostartState::NotOurs;
     }
-    if (EntryValue(text, "Exec") != m_exec)
+    Config::DesktopEntryKeys keys;
+    (void)Config::ReadDesktopEntryGroup(text, keys);
+    const auto exec = keys.find("Exec");
+    if (exec == keys.end() || exec->second != m_exec)
         return AutostartState::NotOurs;
     // The desktop's own way to turn an entry off.
-    return EntryValue(text, "Hidden") == "true" ? AutostartState::Off : AutostartState::On;
+    const auto hidden = keys.find("Hidden");
+    return hidden != keys.end() && hidden->second == "true" ? AutostartState::Off : AutostartState::On;
 }
 
 AutostartResult XdgAutostart::CheckFolder() const
